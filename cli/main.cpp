@@ -1,0 +1,8 @@
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+int main(int argc, char** argv) {
+  return dovra::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
