@@ -24,7 +24,7 @@ run: build
 	@bash scripts/run-configurator.sh $(BUILD_DIR)
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOVRA_SANITIZE=ON -DDOVRA_BUILD_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOVRA_SANITIZE=ON -DDOVRA_WERROR=ON -DDOVRA_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 

@@ -15,9 +15,9 @@
 #include <exception>
 
 #include "app/UiPrompts.h"
-#include "device/DovraDevice.h"
-#include "device/PrintSpooler.h"
-#include "util/DovraErrors.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
 

@@ -33,14 +33,14 @@
 #include "app/ConfiguraSerial.h"
 #include "app/TestPrints.h"
 #include "app/UiPrompts.h"
-#include "device/DovraDevice.h"
-#include "device/PrintSpooler.h"
-#include "engine/DovraPosPrinter.h"
-#include "engine/PdvIni.h"
-#include "engine/TraduzirTexto.h"
-#include "emulator/render/PrintPreview.h"
-#include "emulator/render/ReceiptRenderer.h"
-#include "util/Launch.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/PdvIni.h>
+#include <dovrapos/engine/TraduzirTexto.h>
+#include <dovrapos/receipt/PrintPreview.h>
+#include <dovrapos/receipt/ReceiptRenderer.h>
+#include <dovrapos/util/Launch.h>
 
 #ifndef DOVRA_BUILD_STAMP
 #define DOVRA_BUILD_STAMP "dev"
@@ -769,10 +769,10 @@ void TFprincipal::bPreVisualizarClick() {
   text.replace('\n', "\r\n");
   const std::string bytes = TraduzirTexto(preview, text.toStdString());
   const int columns = preview.ColunasFonteNormal();
-  const std::vector<emulator::TReceipt> receipts =
-      emulator::DecodeReceipts(preview.Modelo(), bytes, columns);
+  const std::vector<receipt::TReceipt> receipts =
+      receipt::DecodeReceipts(preview.Modelo(), bytes, columns);
   lbPreVisualizacao_->setPixmap(QPixmap::fromImage(
-      emulator::RenderRoll(receipts, std::clamp(columns, 8, 255))));
+      receipt::RenderRoll(receipts, std::clamp(columns, 8, 255))));
   pageControl1_->setCurrentWidget(tsPreVisualizacao_);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraTagProcessor.h"
+#include <dovrapos/tags/DovraTagProcessor.h>
 
 namespace {
 

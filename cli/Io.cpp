@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra::cli {
 namespace {

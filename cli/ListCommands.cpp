@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
-#include "device/DovraDevice.h"
-#include "device/PrintSpooler.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/PdvIni.h"
+#include <dovrapos/engine/PdvIni.h>
 
 namespace dovra::cli {
 namespace {

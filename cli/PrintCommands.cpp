@@ -1,8 +1,8 @@
 // imprimir and traduzir: the same printer, the same text, the same Imprimir call; traduzir
 // takes the bytes over before they reach a port.
 #include "cli/Commands.h"
-#include "engine/DovraPosPrinter.h"
-#include "engine/TraduzirTexto.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/TraduzirTexto.h>
 
 namespace dovra::cli {
 namespace {

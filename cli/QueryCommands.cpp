@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "util/DovraErrors.h"
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra::cli {
 namespace {

@@ -1,17 +1,13 @@
-# Installs the library (its four static libraries and their headers) with a CMake package, so a
-# POS application can `find_package(DovraPos)` and link `DovraPos::dovra_engine`.
+# Installs the library (static and shared, with their headers under include/dovrapos/), a CMake
+# package (find_package(DovraPos), targets DovraPos::dovra_engine ...) and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-set(DOVRA_LIBRARIES dovra_util dovra_device dovra_tags dovra_engine)
+# The libraries marked INSTALLED (cmake/DovraLibrary.cmake), static and shared; their headers
+# are installed by the same function.
+get_property(DOVRA_LIBRARIES GLOBAL PROPERTY DOVRA_INSTALLED_LIBRARIES)
 install(TARGETS ${DOVRA_LIBRARIES} EXPORT DovraPosTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-
-foreach(folder util device engine dialects)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dovrapos/${folder}
-    FILES_MATCHING PATTERN "*.h" PATTERN "*Internal.h" EXCLUDE)
-endforeach()
 
 set(DOVRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DovraPos)
 install(EXPORT DovraPosTargets NAMESPACE DovraPos:: DESTINATION ${DOVRA_CMAKE_DIR})
@@ -28,3 +24,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersi
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersion.cmake DESTINATION ${DOVRA_CMAKE_DIR})
+
+# pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/dovrapos.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "device/DovraDeviceTypes.h"
-#include "device/PrintSpooler.h"
+#include <dovrapos/device/DovraDeviceTypes.h>
+#include <dovrapos/device/PrintSpooler.h>
 
 namespace dovra {
 

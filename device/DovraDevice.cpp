@@ -1,6 +1,6 @@
 // The device core: construction, port names and their kinds, activation, the dispatch of writes,
 // the file and parallel writer, time-outs, copying and the device log.
-#include "device/DovraDevice.h"
+#include <dovrapos/device/DovraDevice.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <thread>
 
-#include "device/DovraDeviceInternal.h"
-#include "device/PrintSpooler.h"
-#include "device/SerialLine.h"
-#include "device/TcpClient.h"
-#include "util/BracketNotation.h"
-#include "util/FileDescriptor.h"
-#include "util/LogFile.h"
-#include "util/TextFit.h"
+#include "DovraDeviceInternal.h"
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/device/SerialLine.h>
+#include <dovrapos/device/TcpClient.h>
+#include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/FileDescriptor.h>
+#include <dovrapos/util/LogFile.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 

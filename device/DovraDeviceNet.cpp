@@ -1,10 +1,10 @@
 // The TCP, spooler and hook transports of the device.
 #include <chrono>
 
-#include "device/DovraDevice.h"
-#include "device/DovraDeviceInternal.h"
-#include "device/PrintSpooler.h"
-#include "device/TcpClient.h"
+#include <dovrapos/device/DovraDevice.h>
+#include "DovraDeviceInternal.h"
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/device/TcpClient.h>
 
 namespace dovra {
 

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <climits>
 
-#include "device/DovraDevice.h"
-#include "device/DovraDeviceInternal.h"
-#include "device/SerialLine.h"
-#include "device/TcpClient.h"
-#include "util/BracketNotation.h"
+#include <dovrapos/device/DovraDevice.h>
+#include "DovraDeviceInternal.h"
+#include <dovrapos/device/SerialLine.h>
+#include <dovrapos/device/TcpClient.h>
+#include <dovrapos/util/BracketNotation.h>
 
 namespace dovra {
 

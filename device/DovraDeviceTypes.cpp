@@ -1,4 +1,4 @@
-#include "device/DovraDeviceTypes.h"
+#include <dovrapos/device/DovraDeviceTypes.h>
 
 namespace dovra {
 

@@ -1,4 +1,4 @@
-#include "device/FdStream.h"
+#include <dovrapos/device/FdStream.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <thread>
 
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra {
 

@@ -1,4 +1,4 @@
-#include "device/SerialLine.h"
+#include <dovrapos/device/SerialLine.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cctype>
 
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra {
 

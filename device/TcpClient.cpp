@@ -1,4 +1,4 @@
-#include "device/TcpClient.h"
+#include <dovrapos/device/TcpClient.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra {
 

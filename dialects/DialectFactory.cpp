@@ -1,12 +1,12 @@
 #include <iterator>
 
-#include "dialects/DovraPosPrinterClass.h"
-#include "dialects/DovraEscBematech.h"
-#include "dialects/DovraEscDaruma.h"
-#include "dialects/DovraEscElgin.h"
-#include "dialects/DovraEscDiebold.h"
-#include "dialects/DovraEscEpsonP2.h"
-#include "dialects/DovraEscPosEpson.h"
+#include <dovrapos/dialects/DovraPosPrinterClass.h>
+#include <dovrapos/dialects/DovraEscBematech.h>
+#include <dovrapos/dialects/DovraEscDaruma.h>
+#include <dovrapos/dialects/DovraEscElgin.h>
+#include <dovrapos/dialects/DovraEscDiebold.h>
+#include <dovrapos/dialects/DovraEscEpsonP2.h>
+#include <dovrapos/dialects/DovraEscPosEpson.h>
 
 namespace dovra {
 

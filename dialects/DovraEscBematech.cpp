@@ -1,12 +1,12 @@
-#include "dialects/DovraEscBematech.h"
+#include <dovrapos/dialects/DovraEscBematech.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "dialects/CommandTable.h"
-#include "dialects/DovraEscPosEpson.h"
-#include "engine/DovraPosPrinter.h"
-#include "util/Bytes.h"
+#include <dovrapos/dialects/CommandTable.h>
+#include <dovrapos/dialects/DovraEscPosEpson.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 

@@ -1,14 +1,14 @@
-#include "dialects/DovraEscDaruma.h"
+#include <dovrapos/dialects/DovraEscDaruma.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "dialects/CommandTable.h"
-#include "engine/DovraPosPrinter.h"
-#include "util/Bytes.h"
-#include "util/Numbers.h"
+#include <dovrapos/dialects/CommandTable.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Bytes.h>
+#include <dovrapos/util/Numbers.h>
 
 namespace dovra {
 

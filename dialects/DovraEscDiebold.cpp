@@ -1,10 +1,10 @@
-#include "dialects/DovraEscDiebold.h"
+#include <dovrapos/dialects/DovraEscDiebold.h>
 
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/DovraPosPrinter.h"
-#include "util/Bytes.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 

@@ -1,10 +1,10 @@
-#include "dialects/DovraEscElgin.h"
+#include <dovrapos/dialects/DovraEscElgin.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/DovraPosPrinter.h"
-#include "util/Bytes.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 

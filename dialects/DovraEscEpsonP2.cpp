@@ -1,6 +1,6 @@
-#include "dialects/DovraEscEpsonP2.h"
+#include <dovrapos/dialects/DovraEscEpsonP2.h>
 
-#include "dialects/CommandTable.h"
+#include <dovrapos/dialects/CommandTable.h>
 
 namespace dovra {
 

@@ -1,12 +1,12 @@
-#include "dialects/DovraEscPosEpson.h"
+#include <dovrapos/dialects/DovraEscPosEpson.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "dialects/CommandTable.h"
-#include "engine/DovraPosPrinter.h"
-#include "util/Bytes.h"
-#include "util/TextFit.h"
+#include <dovrapos/dialects/CommandTable.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Bytes.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 

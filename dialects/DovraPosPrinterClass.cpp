@@ -1,6 +1,6 @@
-#include "dialects/DovraPosPrinterClass.h"
+#include <dovrapos/dialects/DovraPosPrinterClass.h>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 

@@ -13,7 +13,7 @@
 #ifdef DOVRA_WITH_RENDER
 #include <memory>
 
-#include "emulator/render/ReceiptPng.h"
+#include <dovrapos/receipt/ReceiptPng.h>
 #endif
 
 namespace {
@@ -52,19 +52,19 @@ int main(int argc, char** argv) {
   try {
 #ifdef DOVRA_WITH_RENDER
     // With an output folder each receipt's picture goes next to its transcript.
-    std::unique_ptr<TRenderSession> render;
-    if (!cmd.server.outputDir.empty()) render = std::make_unique<TRenderSession>();
+    std::unique_ptr<dovra::receipt::TRenderSession> render;
+    if (!cmd.server.outputDir.empty()) render = std::make_unique<dovra::receipt::TRenderSession>();
 #endif
     TServer server(
         cmd.server, [](const std::string& line) { PrintLine(stdout, line); },
         [](const std::string& line) { PrintLine(stderr, line); });
 #ifdef DOVRA_WITH_RENDER
     if (render) {
-      server.SetOnReceipt([](const TReceipt& receipt, const std::string& transcript) {
+      server.SetOnReceipt([](const dovra::receipt::TReceipt& receipt, const std::string& transcript) {
         if (transcript.empty()) return;
         try {
-          const std::string png = PngPathFor(transcript);
-          WriteReceiptPng(receipt, png);
+          const std::string png = dovra::receipt::PngPathFor(transcript);
+          dovra::receipt::WriteReceiptPng(receipt, png);
           PrintLine(stdout, "imagem " + std::to_string(receipt.number) + ": " + png);
         } catch (const std::exception& e) {
           PrintLine(stderr, e.what());

@@ -1,14 +1,14 @@
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 #include <string.h>
 
 #include <limits>
 #include <string_view>
 
-#include "util/BracketNotation.h"
-#include "util/CodePage.h"
-#include "util/LineBreaks.h"
-#include "util/LogFile.h"
+#include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/CodePage.h>
+#include <dovrapos/util/LineBreaks.h>
+#include <dovrapos/util/LogFile.h>
 
 namespace dovra {
 

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 

@@ -1,4 +1,4 @@
-#include "engine/DovraPosTypes.h"
+#include <dovrapos/engine/DovraPosTypes.h>
 
 #include <iterator>
 

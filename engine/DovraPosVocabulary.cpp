@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/DovraPosPrinter.h"
-#include "util/Numbers.h"
-#include "util/TextFit.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/util/Numbers.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 

@@ -1,9 +1,9 @@
-#include "engine/PdvIni.h"
+#include <dovrapos/engine/PdvIni.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "util/IniFile.h"
+#include <dovrapos/util/IniFile.h>
 
 namespace dovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/TraduzirTexto.h"
+#include <dovrapos/engine/TraduzirTexto.h>
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/TagScan.h"
+#include <dovrapos/util/TagScan.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace {
 

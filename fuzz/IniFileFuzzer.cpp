@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/IniFile.h"
+#include <dovrapos/util/IniFile.h>
 
 namespace {
 

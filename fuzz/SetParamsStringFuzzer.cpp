@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "device/DovraDevice.h"
+#include <dovrapos/device/DovraDevice.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraTagProcessor.h"
+#include <dovrapos/tags/DovraTagProcessor.h>
 #include "tests/engine/ReferenceTagTranslator.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "BracketNotation.h"
+#include <dovrapos/util/BracketNotation.h>
 
 namespace dovra {
 

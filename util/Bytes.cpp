@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include <dovrapos/util/CodePage.h>
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "DovraErrors.h"
+#include <dovrapos/util/DovraErrors.h>
 
 #include <cxxabi.h>
 

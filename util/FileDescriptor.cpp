@@ -1,4 +1,4 @@
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "util/DovraErrors.h"
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
 

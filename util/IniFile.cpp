@@ -1,4 +1,4 @@
-#include "util/IniFile.h"
+#include <dovrapos/util/IniFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "util/FileDescriptor.h"
-#include "util/Numbers.h"
+#include <dovrapos/util/FileDescriptor.h>
+#include <dovrapos/util/Numbers.h>
 
 namespace dovra {
 namespace {

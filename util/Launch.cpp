@@ -1,4 +1,4 @@
-#include "Launch.h"
+#include <dovrapos/util/Launch.h>
 
 #include <spawn.h>
 #include <sys/wait.h>

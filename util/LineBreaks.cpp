@@ -1,4 +1,4 @@
-#include "LineBreaks.h"
+#include <dovrapos/util/LineBreaks.h>
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 //  - append adds to the end of an existing file, otherwise the file is emptied first;
 //  - addLineBreak writes CR LF after the bytes.
 // The file is opened and closed on every call, so a log survives a crash up to its last line.
-#include "LogFile.h"
+#include <dovrapos/util/LogFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "BracketNotation.h"
-#include "FileDescriptor.h"
+#include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra {
 

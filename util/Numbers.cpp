@@ -1,4 +1,4 @@
-#include "util/Numbers.h"
+#include <dovrapos/util/Numbers.h>
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "TagScan.h"
+#include <dovrapos/util/TagScan.h>
 
 namespace dovra {
 

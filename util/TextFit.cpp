@@ -1,4 +1,4 @@
-#include "TextFit.h"
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "util/TextFit.h"
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra::emulator {
 

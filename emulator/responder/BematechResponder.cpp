@@ -29,9 +29,9 @@ std::string StatusBytes(TConditions s, bool cutter) {
 
 }  // namespace
 
-std::optional<std::string> BematechAnswer(const TQuery& q, TConditions now, const TIdentity& id) {
-  if (q.kind == TQueryKind::kBematechStatus) return StatusBytes(now, id.guilhotina);
-  if (q.kind != TQueryKind::kBematechInfo) return std::nullopt;
+std::optional<std::string> BematechAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id) {
+  if (q.kind == receipt::TQueryKind::kBematechStatus) return StatusBytes(now, id.guilhotina);
+  if (q.kind != receipt::TQueryKind::kBematechInfo) return std::nullopt;
   switch (q.param) {
     case 0: return Fit(id.modelo, 10);
     case 1: return id.serial;
@@ -40,8 +40,8 @@ std::optional<std::string> BematechAnswer(const TQuery& q, TConditions now, cons
   }
 }
 
-std::optional<std::string> ElginAnswer(const TQuery& q, TConditions now, const TIdentity& id) {
-  if (q.kind != TQueryKind::kEnq) return BematechAnswer(q, now, id);
+std::optional<std::string> ElginAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id) {
+  if (q.kind != receipt::TQueryKind::kEnq) return BematechAnswer(q, now, id);
   // bit 0 high = on line, 1 paper end, 2 drawer open, 3 high = cover closed, 4 paper near end
   unsigned char b = 0;
   if (!now.Has(C::kOffline)) b |= 0x01;

@@ -1,6 +1,6 @@
 #include "emulator/responder/Conditions.h"
 
-#include "util/TextFit.h"
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra::emulator {
 

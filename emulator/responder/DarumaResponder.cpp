@@ -23,10 +23,10 @@ std::string Settings(const TIdentity& id) {
 
 }  // namespace
 
-std::optional<std::string> DarumaAnswer(const TQuery& q, TConditions now, const TIdentity& id) {
+std::optional<std::string> DarumaAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id) {
   unsigned char b = 0;
   switch (q.kind) {
-    case TQueryKind::kEnq:
+    case receipt::TQueryKind::kEnq:
       // bit 0 busy, 3 error, 4 high = on line, 5 paper end, 7 cover open
       if (now.Has(C::kImprimindo)) b |= 0x01;
       if (now.Has(C::kErro)) b |= 0x08;
@@ -34,7 +34,7 @@ std::optional<std::string> DarumaAnswer(const TQuery& q, TConditions now, const 
       if (now.Has(C::kSemPapel)) b |= 0x20;
       if (now.Has(C::kTampaAberta)) b |= 0x80;
       return std::string(1, static_cast<char>(b));
-    case TQueryKind::kGsEnq:
+    case receipt::TQueryKind::kGsEnq:
       // bit 0 paper near end, 1 paper end, 3 off line, 4 high = cover closed, 6 error,
       // 7 drawer open
       if (now.Has(C::kPoucoPapel)) b |= 0x01;
@@ -44,11 +44,11 @@ std::optional<std::string> DarumaAnswer(const TQuery& q, TConditions now, const 
       if (now.Has(C::kErro)) b |= 0x40;
       if (now.Has(C::kGavetaAberta)) b |= 0x80;
       return std::string(1, static_cast<char>(b));
-    case TQueryKind::kDarumaFirmware:
+    case receipt::TQueryKind::kDarumaFirmware:
       return kHeader + id.firmware + "\r";
-    case TQueryKind::kDarumaModel:
+    case receipt::TQueryKind::kDarumaModel:
       return kHeader + id.modeloNumero + "\r";
-    case TQueryKind::kDarumaSettings:
+    case receipt::TQueryKind::kDarumaSettings:
       return Settings(id);
     default:
       return std::nullopt;

@@ -41,12 +41,12 @@ std::string IdText(const std::string& text) { return "_" + text + std::string(1,
 
 }  // namespace
 
-std::optional<std::string> EscPosAnswer(const TQuery& q, TConditions now, const TIdentity& id) {
-  if (q.kind == TQueryKind::kRealTimeStatus) {
+std::optional<std::string> EscPosAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id) {
+  if (q.kind == receipt::TQueryKind::kRealTimeStatus) {
     if (q.param < 1 || q.param > 4) return std::nullopt;
     return std::string(1, StatusByte(q.param, now));
   }
-  if (q.kind != TQueryKind::kPrinterId) return std::nullopt;
+  if (q.kind != receipt::TQueryKind::kPrinterId) return std::nullopt;
   switch (q.param) {
     case 1: case '1': return std::string("\x20");  // model ID
     case 2: case '2': return std::string(1, id.guilhotina ? '\x02' : '\x00');  // type ID

@@ -5,7 +5,7 @@ namespace dovra::emulator {
 namespace {
 
 using C = TCondition;
-using TAnswerFn = std::optional<std::string> (*)(const TQuery&, TConditions, const TIdentity&);
+using TAnswerFn = std::optional<std::string> (*)(const receipt::TQuery&, TConditions, const TIdentity&);
 
 const TConditions kEverything{C::kPoucoPapel, C::kSemPapel,  C::kTampaAberta, C::kGavetaAberta,
                               C::kOffline,    C::kErro,      C::kImprimindo};
@@ -15,7 +15,7 @@ class TTableResponder : public TResponder {
   TTableResponder(TIdentity identity, TAnswerFn answer, TConditions reportable)
       : TResponder(std::move(identity)), answer_(answer), reportable_(reportable) {}
 
-  std::optional<std::string> Answer(const TQuery& query, TConditions now) const override {
+  std::optional<std::string> Answer(const receipt::TQuery& query, TConditions now) const override {
     if (!answer_) return std::nullopt;
     return answer_(query, now, identity_);
   }

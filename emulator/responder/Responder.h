@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "emulator/dialects/Query.h"
+#include <dovrapos/receipt/Query.h>
 #include "emulator/responder/Conditions.h"
 #include "emulator/responder/Identity.h"
-#include "engine/DovraPosTypes.h"
+#include <dovrapos/engine/DovraPosTypes.h>
 
 namespace dovra::emulator {
 
@@ -19,7 +19,7 @@ class TResponder {
   virtual ~TResponder() = default;
 
   // The reply, or nothing when this printer does not answer the query.
-  virtual std::optional<std::string> Answer(const TQuery& query, TConditions now) const = 0;
+  virtual std::optional<std::string> Answer(const receipt::TQuery& query, TConditions now) const = 0;
   // The conditions this model's status replies can show at all.
   virtual TConditions Reportable() const = 0;
 
@@ -33,9 +33,9 @@ class TResponder {
 std::unique_ptr<TResponder> MakeResponder(TDovraPosPrinterModelo modelo, TIdentity identity);
 
 // Per-model answers (also used by the tests of each model).
-std::optional<std::string> EscPosAnswer(const TQuery& q, TConditions now, const TIdentity& id);
-std::optional<std::string> BematechAnswer(const TQuery& q, TConditions now, const TIdentity& id);
-std::optional<std::string> ElginAnswer(const TQuery& q, TConditions now, const TIdentity& id);
-std::optional<std::string> DarumaAnswer(const TQuery& q, TConditions now, const TIdentity& id);
+std::optional<std::string> EscPosAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id);
+std::optional<std::string> BematechAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id);
+std::optional<std::string> ElginAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id);
+std::optional<std::string> DarumaAnswer(const receipt::TQuery& q, TConditions now, const TIdentity& id);
 
 }  // namespace dovra::emulator

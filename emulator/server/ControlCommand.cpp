@@ -1,6 +1,6 @@
 #include "emulator/server/ControlCommand.h"
 
-#include "util/TextFit.h"
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra::emulator {
 

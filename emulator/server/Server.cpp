@@ -10,7 +10,7 @@
 
 #include "emulator/server/ControlCommand.h"
 #include "emulator/transcript/ReceiptFiles.h"
-#include "emulator/transcript/Transcript.h"
+#include <dovrapos/receipt/Transcript.h>
 
 namespace dovra::emulator {
 
@@ -27,7 +27,7 @@ TServer::TServer(TServerOptions options, TLineHandler onMessage, TLineHandler on
   }
   options_.printer.identity.colunas = options_.printer.columns;
   printer_ = std::make_unique<TVirtualPrinter>(options_.printer,
-                                               [this](TReceipt r) { OnReceipt(std::move(r)); });
+                                               [this](receipt::TReceipt r) { OnReceipt(std::move(r)); });
   events_.connected = [this](const std::string& peer) { Message("conexão de " + peer); };
   events_.data = [this](std::string_view bytes) { OnData(bytes); };
   events_.closed = [this] { OnClosed(); };
@@ -185,7 +185,7 @@ void TServer::SendDueReplies() {
   }
 }
 
-void TServer::OnReceipt(TReceipt receipt) {
+void TServer::OnReceipt(receipt::TReceipt receipt) {
   receipt.number = nextReceipt_++;
   std::string path;
   if (writer_) {
@@ -197,7 +197,7 @@ void TServer::OnReceipt(TReceipt receipt) {
     }
   } else {
     Message("--- recibo " + std::to_string(receipt.number) + " ---");
-    const std::string text = TranscriptText(receipt);
+    const std::string text = receipt::TranscriptText(receipt);
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t nl = text.find('\n', start);

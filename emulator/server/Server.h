@@ -30,7 +30,7 @@ struct TServerOptions {
 class TServer {
  public:
   using TLineHandler = std::function<void(const std::string&)>;
-  using TReceiptHandler = std::function<void(const TReceipt&, const std::string& path)>;
+  using TReceiptHandler = std::function<void(const receipt::TReceipt&, const std::string& path)>;
 
   // `onMessage` receives the informational lines, `onError` the complaints (Portuguese).
   TServer(TServerOptions options, TLineHandler onMessage, TLineHandler onError = {});
@@ -63,7 +63,7 @@ class TServer {
   };
 
   void Execute(const std::string& line);
-  void OnReceipt(TReceipt receipt);
+  void OnReceipt(receipt::TReceipt receipt);
   void OnData(std::string_view bytes);
   void OnClosed();
   void SendDueReplies();

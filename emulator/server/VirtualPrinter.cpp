@@ -1,17 +1,17 @@
 #include "emulator/server/VirtualPrinter.h"
 
-#include "emulator/dialects/Dialects.h"
+#include <dovrapos/receipt/Decoders.h>
 
 namespace dovra::emulator {
 
 TVirtualPrinter::TVirtualPrinter(const TPrinterConfig& config,
-                                 TReceiptBuilder::TReceiptHandler onReceipt)
+                                 receipt::TReceiptBuilder::TReceiptHandler onReceipt)
     : builder_(config.columns, std::move(onReceipt)),
       responder_(MakeResponder(config.modelo, config.identity)),
       conditions_(config.conditions),
       random_(std::random_device{}()) {
-  decoder_ = MakeDecoder(
-      config.modelo, builder_, [this](const TQuery& q) { OnQuery(q); }, config.codePage);
+  decoder_ = receipt::MakeDecoder(
+      config.modelo, builder_, [this](const receipt::TQuery& q) { OnQuery(q); }, config.codePage);
 }
 
 std::vector<TVirtualPrinter::TReply> TVirtualPrinter::Receive(std::string_view bytes) {
@@ -29,7 +29,7 @@ void TVirtualPrinter::ConnectionClosed() {
   hangUpNow_ = false;
 }
 
-void TVirtualPrinter::OnQuery(const TQuery& query) {
+void TVirtualPrinter::OnQuery(const receipt::TQuery& query) {
   std::optional<std::string> reply = responder_->Answer(query, conditions_);
   if (!reply) return;
   switch (mode_.kind) {

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/dialects/Decoder.h"
-#include "emulator/model/ReceiptBuilder.h"
+#include <dovrapos/receipt/Decoder.h>
+#include <dovrapos/receipt/ReceiptBuilder.h>
 #include "emulator/responder/AnswerMode.h"
 #include "emulator/responder/Conditions.h"
 #include "emulator/responder/Responder.h"
-#include "engine/DovraPosTypes.h"
+#include <dovrapos/engine/DovraPosTypes.h>
 
 namespace dovra::emulator {
 
@@ -32,7 +32,7 @@ class TVirtualPrinter {
     int delayMs = 0;
   };
 
-  TVirtualPrinter(const TPrinterConfig& config, TReceiptBuilder::TReceiptHandler onReceipt);
+  TVirtualPrinter(const TPrinterConfig& config, receipt::TReceiptBuilder::TReceiptHandler onReceipt);
 
   // Bytes from the host; the replies to send back, in order.
   std::vector<TReply> Receive(std::string_view bytes);
@@ -49,11 +49,11 @@ class TVirtualPrinter {
   int Columns() const { return builder_.Columns(); }
 
  private:
-  void OnQuery(const TQuery& query);
+  void OnQuery(const receipt::TQuery& query);
 
-  TReceiptBuilder builder_;
+  receipt::TReceiptBuilder builder_;
   std::unique_ptr<TResponder> responder_;
-  std::unique_ptr<TDecoder> decoder_;
+  std::unique_ptr<receipt::TDecoder> decoder_;
   TConditions conditions_;
   TAnswerMode mode_;
   std::vector<TReply> pending_;

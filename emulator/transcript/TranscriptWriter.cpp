@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "emulator/transcript/ReceiptFiles.h"
-#include "emulator/transcript/Transcript.h"
+#include <dovrapos/receipt/Transcript.h>
 
 namespace dovra::emulator {
 
-std::string TTranscriptWriter::Write(const TReceipt& receipt) const {
+std::string TTranscriptWriter::Write(const receipt::TReceipt& receipt) const {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(dir_, ec);
@@ -17,7 +17,7 @@ std::string TTranscriptWriter::Write(const TReceipt& receipt) const {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    const std::string text = TranscriptText(receipt);
+    const std::string text = receipt::TranscriptText(receipt);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "emulator/model/Receipt.h"
+#include <dovrapos/receipt/Receipt.h>
 
 namespace dovra::emulator {
 
@@ -12,7 +12,7 @@ class TTranscriptWriter {
   explicit TTranscriptWriter(std::string dir) : dir_(std::move(dir)) {}
   const std::string& Dir() const { return dir_; }
   // The path written; raises std::runtime_error with a Portuguese message when it cannot write.
-  std::string Write(const TReceipt& receipt) const;
+  std::string Write(const receipt::TReceipt& receipt) const;
 
  private:
   std::string dir_;

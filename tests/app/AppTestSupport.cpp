@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "app/ConfiguraSerial.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra::testing {
 

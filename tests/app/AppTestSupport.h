@@ -17,7 +17,7 @@
 
 #include "app/Principal.h"
 #include "app/UiPrompts.h"
-#include "device/PrintSpooler.h"
+#include <dovrapos/device/PrintSpooler.h>
 
 class QAbstractButton;
 class QPlainTextEdit;

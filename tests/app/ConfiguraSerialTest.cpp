@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/ConfiguraSerial.h"
-#include "device/DovraDevice.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
 
 namespace dovra::testing {

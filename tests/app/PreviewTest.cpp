@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
 
 namespace dovra::testing {

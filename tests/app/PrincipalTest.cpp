@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "dialects/DovraPosPrinterClass.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraPosPrinterClass.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FakePrinter.h"
 

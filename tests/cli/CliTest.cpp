@@ -10,7 +10,7 @@
 
 #include "tests/cli/RunProgram.h"
 #include "tests/support/TempFolder.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/IniFile.h"
+#include <dovrapos/util/IniFile.h>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

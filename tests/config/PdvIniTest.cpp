@@ -1,4 +1,4 @@
-#include "engine/PdvIni.h"
+#include <dovrapos/engine/PdvIni.h>
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "device/PrintSpooler.h"
-#include "device/SerialLine.h"
+#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/device/SerialLine.h>
 #include "tests/support/TempFolder.h"
-#include "util/DovraErrors.h"
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra::testing {
 

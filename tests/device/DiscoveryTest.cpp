@@ -5,8 +5,8 @@
 #include <regex>
 #include <stdexcept>
 
-#include "device/DovraDevice.h"
-#include "device/SerialLine.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/SerialLine.h>
 #include "tests/device/DeviceTestUtil.h"
 
 namespace dovra {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <regex>
 
-#include "device/DovraDevice.h"
-#include "device/TcpClient.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/TcpClient.h>
 #include "tests/device/DeviceTestUtil.h"
 #include "tests/support/FakePrinter.h"
 

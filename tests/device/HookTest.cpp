@@ -4,7 +4,7 @@
 #include <chrono>
 #include <deque>
 
-#include "device/DovraDevice.h"
+#include <dovrapos/device/DovraDevice.h>
 
 namespace dovra {
 namespace {

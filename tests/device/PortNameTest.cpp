@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "device/DovraDevice.h"
+#include <dovrapos/device/DovraDevice.h>
 #include "tests/device/DeviceTestUtil.h"
 
 namespace dovra {

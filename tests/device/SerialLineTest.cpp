@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "device/DovraDevice.h"
-#include "device/SerialLine.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/SerialLine.h>
 #include "tests/device/DeviceTestUtil.h"
 #include "tests/support/FakePrinter.h"
 

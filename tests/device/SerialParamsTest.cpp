@@ -1,7 +1,7 @@
 // Serial settings: validation, the flow-control flags, and the parameter string both ways.
 #include <gtest/gtest.h>
 
-#include "device/DovraDevice.h"
+#include <dovrapos/device/DovraDevice.h>
 
 namespace dovra {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device/DovraDevice.h"
-#include "device/DovraDeviceTypes.h"
-#include "device/PrintSpooler.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/DovraDeviceTypes.h>
+#include <dovrapos/device/PrintSpooler.h>
 #include "tests/device/DeviceTestUtil.h"
 #include "tests/support/CupsTestServer.h"
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/DovraDevice.h"
-#include "device/DovraDeviceTypes.h"
-#include "device/TcpClient.h"
+#include <dovrapos/device/DovraDevice.h>
+#include <dovrapos/device/DovraDeviceTypes.h>
+#include <dovrapos/device/TcpClient.h>
 #include "tests/device/DeviceTestUtil.h"
 #include "tests/support/FakePrinter.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 

@@ -6,13 +6,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "dialects/DovraEscBematech.h"
-#include "dialects/DovraEscDaruma.h"
-#include "dialects/DovraEscDiebold.h"
-#include "dialects/DovraEscElgin.h"
-#include "dialects/DovraEscEpsonP2.h"
-#include "dialects/DovraEscPosEpson.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscBematech.h>
+#include <dovrapos/dialects/DovraEscDaruma.h>
+#include <dovrapos/dialects/DovraEscDiebold.h>
+#include <dovrapos/dialects/DovraEscElgin.h>
+#include <dovrapos/dialects/DovraEscEpsonP2.h>
+#include <dovrapos/dialects/DovraEscPosEpson.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/support/FakePrinter.h"
 #include "tests/support/TempFolder.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra::testing {
 

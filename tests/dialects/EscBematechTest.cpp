@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "dialects/DovraEscBematech.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscBematech.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 namespace {

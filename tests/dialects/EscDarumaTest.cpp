@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialects/DovraEscDaruma.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscDaruma.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dialects/DovraEscDiebold.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscDiebold.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
 
 namespace dovra {

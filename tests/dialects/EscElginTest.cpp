@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "dialects/DovraEscElgin.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscElgin.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dialects/DovraEscEpsonP2.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscEpsonP2.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
 
 namespace dovra {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialects/DovraEscPosEpson.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraEscPosEpson.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/dialects/DialectTestSupport.h"
 
 namespace dovra {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "tests/emulator/EmulatorTestSupport.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra::emulator::test {
+
+using namespace dovra::receipt;
 namespace {
 
 std::string H(const char* hex) { return Hex(hex); }

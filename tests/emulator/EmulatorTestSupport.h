@@ -10,13 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/dialects/Dialects.h"
+#include <dovrapos/receipt/Decoders.h>
 #include "emulator/responder/Conditions.h"
 #include "emulator/server/Server.h"
-#include "emulator/transcript/Transcript.h"
-#include "engine/DovraPosTypes.h"
+#include <dovrapos/receipt/Transcript.h>
+#include <dovrapos/engine/DovraPosTypes.h>
 
 namespace dovra::emulator::test {
+
+using namespace dovra::receipt;
 
 struct TDecoded {
   std::vector<std::string> transcripts;  // one per finished receipt

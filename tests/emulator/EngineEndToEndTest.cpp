@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/emulator/EmulatorTestSupport.h"
 
 namespace dovra::emulator::test {

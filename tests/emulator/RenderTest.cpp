@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "emulator/render/PrintPreview.h"
-#include "emulator/render/ReceiptPng.h"
-#include "emulator/render/ReceiptRenderer.h"
+#include <dovrapos/receipt/PrintPreview.h>
+#include <dovrapos/receipt/ReceiptPng.h>
+#include <dovrapos/receipt/ReceiptRenderer.h>
 #include "tests/support/TempFolder.h"
 
 namespace dovra::emulator {
+
+using namespace dovra::receipt;
 namespace {
 
 bool Dark(const QImage& p, int x, int y) { return qGray(p.pixel(x, y)) < 128; }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "emulator/responder/Responder.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra::emulator {
+
+using namespace dovra::receipt;
 namespace {
 
 using C = TCondition;

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "app/TestPrints.h"
-#include "emulator/render/ReceiptPng.h"
-#include "emulator/render/ReceiptRenderer.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/receipt/ReceiptPng.h>
+#include <dovrapos/receipt/ReceiptRenderer.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/emulator/EmulatorTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace dovra::emulator::test {
+
+using namespace dovra::receipt;
 namespace {
 
 // What a model's transcripts must show.

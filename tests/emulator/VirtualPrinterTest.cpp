@@ -8,10 +8,12 @@
 
 #include "emulator/server/VirtualPrinter.h"
 #include "tests/emulator/EmulatorTestSupport.h"
-#include "util/BracketNotation.h"
-#include "util/Bytes.h"
+#include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/Bytes.h>
 
 namespace dovra::emulator::test {
+
+using namespace dovra::receipt;
 namespace {
 
 using K = TAnswerMode::Kind;

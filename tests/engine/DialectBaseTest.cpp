@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dialects/DovraPosPrinterClass.h"
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/dialects/DovraPosPrinterClass.h>
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/engine/EngineTestSupport.h"
 
 namespace dovra::test {

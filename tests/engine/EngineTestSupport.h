@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/support/TempFolder.h"
 
 namespace dovra::test {

@@ -5,9 +5,9 @@
 
 #include <regex>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/engine/EngineTestSupport.h"
-#include "util/BracketNotation.h"
+#include <dovrapos/util/BracketNotation.h>
 
 namespace dovra::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/DovraTagProcessor.h"
+#include <dovrapos/tags/DovraTagProcessor.h>
 
 #include <gtest/gtest.h>
 

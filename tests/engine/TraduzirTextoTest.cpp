@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/DovraPosPrinter.h"
-#include "engine/TraduzirTexto.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/TraduzirTexto.h>
 #include "tests/support/TempFolder.h"
 
 namespace dovra {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/DovraPosPrinter.h"
+#include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/engine/EngineTestSupport.h"
 
 namespace dovra::test {

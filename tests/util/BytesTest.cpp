@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "util/Bytes.h"
-#include "util/DovraErrors.h"
+#include <dovrapos/util/Bytes.h>
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/CodePage.h"
+#include <dovrapos/util/CodePage.h>
 
 namespace dovra {
 namespace {

@@ -1,5 +1,5 @@
 // Owning descriptors, whole reads and writes, and the errors of the file writers.
-#include "util/FileDescriptor.h"
+#include <dovrapos/util/FileDescriptor.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "tests/support/TempFolder.h"
-#include "util/DovraErrors.h"
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
 namespace {

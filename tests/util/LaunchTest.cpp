@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "tests/support/TempFolder.h"
-#include "util/Launch.h"
+#include <dovrapos/util/Launch.h>
 
 namespace dovra {
 namespace {

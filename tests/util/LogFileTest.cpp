@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "tests/support/TempFolder.h"
-#include "util/DovraErrors.h"
-#include "util/LogFile.h"
+#include <dovrapos/util/DovraErrors.h>
+#include <dovrapos/util/LogFile.h>
 
 namespace dovra {
 namespace {

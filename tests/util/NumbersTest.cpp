@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/Numbers.h"
+#include <dovrapos/util/Numbers.h>
 
 namespace dovra {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "util/BracketNotation.h"
-#include "util/LineBreaks.h"
-#include "util/TagScan.h"
-#include "util/TextFit.h"
+#include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/LineBreaks.h>
+#include <dovrapos/util/TagScan.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 namespace {
