@@ -16,11 +16,14 @@ class GreyRowSource {
   // Fills row[0, Width()) with the next row, 0 = black to 255 = white, transparency already
   // laid over white. Raises EDovraImageException when the data is damaged or cut short.
   virtual void ReadRow(std::uint8_t* row) = 0;
+  // How the rows are to be turned to be seen the right way up (Exif orientation, 1 = as read).
+  virtual int Orientation() const { return 1; }
 };
 
 // Decoders of the two formats, reading from `file` (positioned at its start; it stays the
-// caller's). `name` is the file's name for error messages. `wantedWidth` lets a decoder that
-// can scale for free while decoding (JPEG) come closer to it, never narrower.
+// caller's). `name` is the file's name for error messages. `wantedWidth` (the width the picture
+// is wanted at, the right way up) lets a decoder that can scale for free while decoding (JPEG)
+// come closer to it, never below it.
 std::unique_ptr<GreyRowSource> OpenPng(std::FILE* file, const std::string& name);
 std::unique_ptr<GreyRowSource> OpenJpeg(std::FILE* file, const std::string& name, int wantedWidth);
 

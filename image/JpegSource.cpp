@@ -1,5 +1,5 @@
 // JPEG pictures through libjpeg(-turbo), read by scanlines and, for pictures much wider than
-// the paper, scaled down by the decoder itself.
+// the paper, scaled down by the decoder itself; the Exif orientation is passed on.
 #include <stdio.h>  // jpeglib.h needs FILE and size_t declared first
 
 #include <jerror.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GreyRowSource.h"
+#include "Orientation.h"
 #include "PictureErrors.h"
 
 namespace dovra::image {
@@ -52,6 +53,7 @@ void OnJpegMessage(j_common_ptr c, int level) {
 
 bool ReadHeader(jpeg_decompress_struct* c, JpegError* error, int* result) {
   if (setjmp(error->jump)) return false;
+  jpeg_save_markers(c, JPEG_APP0 + 1, 0xFFFF);  // Exif, for the orientation
   *result = jpeg_read_header(c, TRUE);
   return true;
 }
@@ -110,15 +112,20 @@ class JpegSource : public GreyRowSource {
     if (header != JPEG_HEADER_OK)
       RaisePictureError(TImageErrorKind::Corrupt, name_, "sem imagem");
     CheckDeclaredSize(name_, c.image_width, c.image_height);
+    for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
+      if (m->marker == JPEG_APP0 + 1 && (orientation_ = ExifOrientation(m->data, m->data_length)) != 1)
+        break;
+    }
 
     cmyk_ = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     c.out_color_space = cmyk_ ? JCS_CMYK : JCS_GRAYSCALE;
     // The decoder scales by 1/2, 1/4 or 1/8 almost for free; it stays at least as wide as the
     // line so the final scaling still averages.
+    const unsigned seenWidth = SwapsSides(orientation_) ? c.image_height : c.image_width;
     c.scale_num = 1;
     c.scale_denom = 1;
     for (unsigned denom = 8; denom > 1; denom /= 2) {
-      if (wantedWidth > 0 && (c.image_width + denom - 1) / denom >= static_cast<unsigned>(wantedWidth)) {
+      if (wantedWidth > 0 && (seenWidth + denom - 1) / denom >= static_cast<unsigned>(wantedWidth)) {
         c.scale_denom = denom;
         break;
       }
@@ -131,6 +138,7 @@ class JpegSource : public GreyRowSource {
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  int Orientation() const override { return orientation_; }
 
   void ReadRow(std::uint8_t* out) override {
     if (!cmyk_) {
@@ -160,6 +168,7 @@ class JpegSource : public GreyRowSource {
   std::string name_;
   JpegReader reader_;
   bool cmyk_ = false;
+  int orientation_ = 1;
   int width_ = 0;
   int height_ = 0;
   std::vector<JSAMPLE> row_;

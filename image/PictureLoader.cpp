@@ -13,6 +13,7 @@
 #include "AreaScaler.h"
 #include "Dithering.h"
 #include "GreyRowSource.h"
+#include "Orientation.h"
 #include "PictureErrors.h"
 
 namespace dovra::image {
@@ -61,17 +62,22 @@ MonoBitmap Convert(std::FILE* file, const std::string& name, int maxWidthDots) {
   const std::unique_ptr<GreyRowSource> source =
       format == Format::Png ? OpenPng(file, name) : OpenJpeg(file, name, maxWidthDots);
 
+  // The size is chosen the right way up; the rows are scaled as stored and turned at the end.
   const int sourceWidth = source->Width();
   const int sourceHeight = source->Height();
-  const int width = std::min(sourceWidth, maxWidthDots);
+  const int orientation = source->Orientation();
+  const bool swaps = SwapsSides(orientation);
+  const int seenWidth = swaps ? sourceHeight : sourceWidth;
+  const int seenHeight = swaps ? sourceWidth : sourceHeight;
+  const int width = std::min(seenWidth, maxWidthDots);
   const long long height =
-      std::max(1LL, (static_cast<long long>(sourceHeight) * width + sourceWidth / 2) / sourceWidth);
+      std::max(1LL, (static_cast<long long>(seenHeight) * width + seenWidth / 2) / seenWidth);
   if (height > kMaxPictureHeight)
     RaisePictureError(TImageErrorKind::TooLarge, name,
                       "ficaria com " + std::to_string(height) + " pontos de altura (o máximo é " +
                           std::to_string(kMaxPictureHeight) + ")");
 
-  GreyImage grey(width, static_cast<int>(height));
+  GreyImage grey = swaps ? GreyImage(static_cast<int>(height), width) : GreyImage(width, static_cast<int>(height));
   AreaScaler scaler(sourceWidth, sourceHeight, grey);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(sourceWidth));
   bool pure = true;
@@ -80,6 +86,7 @@ MonoBitmap Convert(std::FILE* file, const std::string& name, int maxWidthDots) {
     pure = pure && PureBlackAndWhite(row.data(), sourceWidth);
     scaler.AddRow(row.data());
   }
+  if (orientation != 1) grey = Orient(grey, orientation);
   return pure ? Threshold(grey) : FloydSteinberg(grey);
 }
 

@@ -146,12 +146,13 @@ TEST_F(PictureLoaderTest, ScalingKeepsTheAspectRatio) {
     int width, height, line;
     bool jpeg;
     int expectedWidth, expectedHeight;
+    int exifOrientation = 0;  // 6: a quarter turn, so the stored height is the width
   };
   const Case cases[] = {
       {1152, 600, 576, false, 576, 300}, {2000, 1000, 384, false, 384, 192},
       {577, 577, 576, false, 576, 576},  {100, 50, 576, false, 100, 50},
       {3000, 2, 576, false, 576, 1},     {1200, 900, 576, true, 576, 432},
-      {4800, 200, 576, true, 576, 24},
+      {4800, 200, 576, true, 576, 24},   {1200, 700, 576, true, 576, 987, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.jpeg ? " jpeg" : " png"));
@@ -160,7 +161,7 @@ TEST_F(PictureLoaderTest, ScalingKeepsTheAspectRatio) {
       const bool inside = x >= c.width / 3 && x < 2 * c.width / 3 && y >= c.height / 3 && y < 2 * c.height / 3;
       return GreyDot{std::uint8_t(inside ? 0 : 255), 255};
     };
-    const std::string file = c.jpeg ? EncodeJpeg(c.width, c.height, square, 95)
+    const std::string file = c.jpeg ? EncodeJpeg(c.width, c.height, square, 95, 1, c.exifOrientation)
                                     : EncodePng(c.width, c.height, PngLayout::Grey8, square);
     const MonoBitmap m = DecodePicture(file, "foto", c.line);
     EXPECT_EQ(m.width, c.expectedWidth);
@@ -202,6 +203,33 @@ std::size_t LargestAllocationDuring(const std::function<void()>& work) {
   work();
   watching = false;
   return largestBlock;
+}
+
+// Photographs are turned the right way up as their Exif orientation says. The stored picture
+// (64 x 40) has a black block at its top-left corner; each orientation puts that corner
+// somewhere else and the quarter turns swap the sides.
+TEST_F(PictureLoaderTest, JpegIsTurnedAsItsExifOrientationSays) {
+  enum Corner { TopLeft, TopRight, BottomRight, BottomLeft };
+  const Corner cornerOf[9] = {TopLeft, TopLeft, TopRight, BottomRight, BottomLeft,
+                              TopLeft, TopRight, BottomRight, BottomLeft};
+  const DotAt block = [](int x, int y) { return GreyDot{std::uint8_t(x < 24 && y < 16 ? 0 : 255), 255}; };
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (const bool bigEndian : {true, false}) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
+      const MonoBitmap m =
+          DecodePicture(EncodeJpeg(64, 40, block, 95, 1, orientation, bigEndian), "foto.jpg", 576);
+      const bool swapped = orientation >= 5;
+      ASSERT_EQ(m.width, swapped ? 40 : 64);
+      ASSERT_EQ(m.height, swapped ? 64 : 40);
+      const int bw = swapped ? 16 : 24, bh = swapped ? 24 : 16;  // the block as seen
+      const Corner corner = cornerOf[orientation];
+      const int x0 = corner == TopRight || corner == BottomRight ? m.width - bw : 0;
+      const int y0 = corner == BottomLeft || corner == BottomRight ? m.height - bh : 0;
+      EXPECT_GT(BlackShare(m, x0 + 2, x0 + bw - 2, y0 + 2, y0 + bh - 2), 0.97);
+      const int blackDots = static_cast<int>(BlackShare(m, 0, m.width, 0, m.height) * m.width * m.height + 0.5);
+      EXPECT_NEAR(blackDots, bw * bh, 40);
+    }
+  }
 }
 
 // A picture far bigger than the paper is scaled while it is decoded: a 20,000 x 20,000 PNG

@@ -139,7 +139,8 @@ std::string EncodePng1Bit(int width, int height,
   return w.out;
 }
 
-std::string EncodeJpeg(int width, int height, const DotAt& dot, int quality, int components) {
+std::string EncodeJpeg(int width, int height, const DotAt& dot, int quality, int components,
+                       int exifOrientation, bool exifBigEndian) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -154,6 +155,18 @@ std::string EncodeJpeg(int width, int height, const DotAt& dot, int quality, int
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
+  if (exifOrientation != 0) {
+    // "Exif", the TIFF header, and one directory with one entry: orientation, a SHORT.
+    const bool be = exifBigEndian;
+    auto u16 = [be](unsigned v) {
+      return be ? std::string{char(v >> 8), char(v & 0xFF)} : std::string{char(v & 0xFF), char(v >> 8)};
+    };
+    auto u32 = [&](unsigned v) { return be ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16); };
+    const std::string block = std::string("Exif\0\0", 6) + (be ? "MM" : "II") + u16(42) + u32(8) + u16(1) +
+                              u16(0x0112) + u16(3) + u32(1) + u16(unsigned(exifOrientation)) + u16(0) + u32(0);
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(block.data()),
+                      static_cast<unsigned>(block.size()));
+  }
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {

@@ -28,8 +28,9 @@ std::string EncodePng1Bit(int width, int height,
                           const std::function<void(int y, std::uint8_t* row)>& fill);
 
 // A baseline JPEG, grey (components 1) or colour (3: each dot's grey level in red, green and
-// blue alike, stored as YCbCr like a photograph). Opacity is ignored.
+// blue alike, stored as YCbCr like a photograph). Opacity is ignored. An exifOrientation of 1
+// to 8 adds the Exif block a camera writes, in Motorola or Intel byte order.
 std::string EncodeJpeg(int width, int height, const DotAt& dot, int quality = 90,
-                       int components = 1);
+                       int components = 1, int exifOrientation = 0, bool exifBigEndian = true);
 
 }  // namespace dovra::testing

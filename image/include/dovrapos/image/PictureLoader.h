@@ -23,6 +23,7 @@ constexpr int kMaxPictureHeight = 16384;
 // Reads a PNG or JPEG file (told apart by their contents, not by the name) and returns it as the
 // printer prints it:
 // - scaled down, keeping its proportions, to maxWidthDots when it is wider (never enlarged);
+// - turned the right way up when a JPEG says so (the Exif orientation cameras write);
 // - transparent parts laid over white;
 // - one bit per dot: a picture made only of pure black and pure white is cut by threshold, so
 //   lines and letters stay sharp; any other is Floyd-Steinberg dithered.
