@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <dovrapos/receipt/ReceiptBuilder.h>
+#include <dovrapos/receipt/Transcript.h>
 #include <dovrapos/util/BracketNotation.h>
 
 namespace dovra::receipt {
@@ -92,23 +93,32 @@ struct TCell {
   bool unknown;
 };
 
-std::vector<TCell> CellsOf(const TLine& line, int condensedWidth) {
+// The cells of a line up to `paper` dots; what lies beyond is never drawn.
+std::vector<TCell> CellsOf(const TLine& line, int condensedWidth, int paper) {
   std::vector<TCell> cells;
+  double width = 0;
+  auto add = [&](const TCell& cell) {
+    cells.push_back(cell);
+    width += cell.width;
+  };
   for (const TRun& run : line.runs) {
+    if (width >= paper) break;
     if (run.unknown) {
-      // Bytes the printer did not understand show, small and grey, in bracket notation.
-      const QString text = QString::fromStdString(ToBracketNotation(run.text));
-      for (char32_t c : text.toUcs4()) cells.push_back({c, 7, 14, 14, TTextStyle{}, true});
+      // Bytes the printer did not understand show, small and grey, in bracket notation. Each
+      // byte takes at least one cell, so the bytes that can still show are enough.
+      const std::size_t fit = static_cast<std::size_t>((paper - width) / 7) + 1;
+      const QString text = QString::fromStdString(ToBracketNotation(run.text.substr(0, fit)));
+      for (char32_t c : text.toUcs4()) add({c, 7, 14, 14, TTextStyle{}, true});
       continue;
     }
     const TTextStyle& s = run.style;
-    double width = kDotsPerColumn;
-    if (s.condensed || s.fontB) width = kDotsPerColumn * condensedWidth / double(TReceiptBuilder::kNormalWidth);
-    if (s.expanded) width *= 2;
+    double cellWidth = kDotsPerColumn;
+    if (s.condensed || s.fontB) cellWidth = kDotsPerColumn * condensedWidth / double(TReceiptBuilder::kNormalWidth);
+    if (s.expanded) cellWidth *= 2;
     const int base = s.fontB ? kFontBHeight : kCellHeight;
     const int height = s.doubleHeight ? 2 * base : base;
     for (char32_t c : QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())).toUcs4())
-      cells.push_back({c, width, height, base, s, false});
+      add({c, cellWidth, height, base, s, false});
   }
   return cells;
 }
@@ -139,7 +149,7 @@ void DrawCell(QPainter& p, const TCell& cell, double x, int bottom) {
 }
 
 QImage LineBand(const TLine& line, int paper, int condensedWidth) {
-  const std::vector<TCell> cells = CellsOf(line, condensedWidth);
+  const std::vector<TCell> cells = CellsOf(line, condensedWidth, paper);
   int tallest = 0;
   double width = 0;
   for (const TCell& c : cells) {
@@ -394,6 +404,9 @@ struct TBands {
     if (page.printed) out.push_back(PageBand(page, paper, condensedWidth));
   }
   void operator()(const TConfiguration&) const {}
+  void operator()(const TSizeLimit& limit) const {
+    out.push_back(NoteBand(QString::fromStdString(ElementText(limit)), paper));
+  }
 
   QImage RenderBarcodeBand(const TBarcode& b) const {
     return SymbolBand(DrawBarcode(b, paper), b.alignment,

@@ -248,6 +248,10 @@ TEST(ReceiptPicture, LogosCutsAndNotesTakeTheirPlace) {
   lost.lines.push_back(Line("perdido"));
   lost.printed = false;
   EXPECT_TRUE(InkBox(RenderReceipt(ReceiptOf({TConfiguration{"XX", 'X'}, lost}))).isNull());
+
+  // A receipt closed at the size limit says so at its end.
+  const QImage limit = RenderReceipt(ReceiptOf({Line("x"), TSizeLimit{TSizeLimit::TKind::kLines, 10000}}));
+  EXPECT_GT(Ink(limit), Ink(RenderReceipt(ReceiptOf({Line("x")}))));
 }
 
 TEST(ReceiptPicture, AVeryLongReceiptIsCutShort) {
