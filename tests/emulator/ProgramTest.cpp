@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "emulator/transcript/ReceiptFiles.h"
+#include "emulator/transcript/TranscriptWriter.h"
 #include "tests/emulator/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -130,6 +132,25 @@ TEST_F(VirtualPrinterProgram, RefusesBadCommandLinesAndBusyPorts) {
   EXPECT_EQ(RunToEnd(kEmulator, {"--modelo", "ppTexto", "--porta", porta}).status, 1);
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST_F(VirtualPrinterProgram, TranscriptsNeverGoThroughLinksPlantedInTheOutputFolder) {
+  namespace fs = std::filesystem;
+  testing::WriteFile(folder.File("alvo"), "intacto\n");
+  // Where the transcript and a temporary file next to it would go.
+  fs::create_symlink(folder.File("alvo"), folder.File("receipt-0001.txt.tmp"));
+  fs::create_symlink(folder.File("alvo"), folder.File("receipt-0002.txt"));
+  const TTranscriptWriter writer(folder.Path().string());
+  receipt::TReceipt r;
+  r.elements.push_back(receipt::TLine{receipt::TAlignment::kLeft, {{"cupom", {}, false}}, -1});
+  for (int number : {1, 2}) {
+    SCOPED_TRACE(number);
+    r.number = number;
+    const std::string path = writer.Write(r);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(testing::ReadFile(path), "cupom\n");
+  }
+  EXPECT_EQ(testing::ReadFile(folder.File("alvo")), "intacto\n");
 }
 
 TEST_F(VirtualPrinterProgram, NextReceiptNumberLooksAtEveryReceiptFile) {

@@ -288,6 +288,15 @@ TEST_F(ReceiptPng, IsWrittenNextToTheTranscript) {
   EXPECT_EQ(p.width(), 576);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
+  // Links planted where the picture or its temporary file would go are never written through.
+  testing::WriteFile(folder.File("alvo"), "intacto");
+  std::filesystem::create_symlink(folder.File("alvo"), folder.File("receipt-0002.png"));
+  std::filesystem::create_symlink(folder.File("alvo"), folder.File("receipt-0002.png.tmp"));
+  WriteReceiptPng(ReceiptOf({Line("x")}), folder.File("receipt-0002.png"));
+  EXPECT_EQ(testing::ReadFile(folder.File("alvo")), "intacto");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.File("receipt-0002.png")));
+  EXPECT_TRUE(p.load(QString::fromStdString(folder.File("receipt-0002.png")), "PNG"));
+
   try {
     WriteReceiptPng(ReceiptOf({Line("x")}), folder.File("nao-existe/receipt-0001.png"));
     FAIL() << "no error";
