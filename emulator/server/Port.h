@@ -27,8 +27,9 @@ class TLink {
   // The descriptor to wait on for data.
   virtual int WaitFd() const = 0;
   virtual TRead Read(std::string& bytes) = 0;
-  // To the host, waiting at most a moment for room; dropped when the host went away.
-  virtual void Send(std::string_view bytes) = 0;
+  // To the host, what it takes now without waiting: the count written (0 when it has no room
+  // now, or went away).
+  virtual std::size_t Write(std::string_view bytes) = 0;
   // Drops the host now. A pseudo-terminal is replaced by a new one (the port's name changes).
   virtual void HangUp() = 0;
   // Whether a silent host is let go after the idle time-out: a TCP connection is; a serial line
@@ -56,8 +57,8 @@ std::unique_ptr<TPort> OpenTcpPort(const std::string& host, const std::string& p
 std::unique_ptr<TPort> OpenPtyPort();
 
 namespace detail {
-// Writes everything within `timeoutMs` to a non-blocking descriptor; false when it failed.
-bool WriteAll(int fd, std::string_view bytes, int timeoutMs, bool socket);
+// Writes what a non-blocking descriptor takes now; the count written.
+std::size_t WriteSome(int fd, std::string_view bytes, bool socket);
 // One read of at most TLink::kReadPiece bytes from a non-blocking descriptor; a failed read
 // and the end of the stream count as closed.
 TLink::TRead ReadPiece(int fd, std::string& bytes);

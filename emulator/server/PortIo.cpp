@@ -1,4 +1,3 @@
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,26 +7,20 @@
 
 namespace dovra::emulator::detail {
 
-bool WriteAll(int fd, std::string_view bytes, int timeoutMs, bool socket) {
+std::size_t WriteSome(int fd, std::string_view bytes, bool socket) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = socket ? ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
                              : ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
       continue;
+    } else {
+      break;  // no room now, or the host went away (the next read tells)
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      const int r = ::poll(&p, 1, timeoutMs);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
-      continue;
-    }
-    return false;
   }
-  return true;
+  return done;
 }
 
 TLink::TRead ReadPiece(int fd, std::string& bytes) {

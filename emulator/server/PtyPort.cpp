@@ -81,8 +81,8 @@ class TPtyLink : public TLink {
     if (r == TRead::kClosed) port_.idle_ = true;  // EIO: the slave side was closed
     return r;
   }
-  void Send(std::string_view bytes) override {
-    detail::WriteAll(port_.masterFd_, bytes, 2000, false);
+  std::size_t Write(std::string_view bytes) override {
+    return detail::WriteSome(port_.masterFd_, bytes, false);
   }
   void HangUp() override {
     port_.Destroy();

@@ -84,7 +84,10 @@ void TServer::Run() {
     if (portFd >= 0) fds.push_back({portFd, POLLIN, 0});
     const std::size_t firstClient = fds.size();
     const std::size_t polled = served_.size();
-    for (const auto& c : served_) fds.push_back({c->link->WaitFd(), POLLIN, 0});
+    for (const auto& c : served_) {
+      const short events = c->outbox.empty() ? POLLIN : POLLIN | POLLOUT;
+      fds.push_back({c->link->WaitFd(), events, 0});
+    }
 
     const int r = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), NextWakeMs());
     if (r < 0 && errno != EINTR) break;
@@ -105,8 +108,10 @@ void TServer::Run() {
     if (stop_.load()) break;
     // A port with no descriptor to wait on (an idle pseudo-terminal) looks for itself.
     if (portFd < 0 || fds[portIndex].revents) AcceptHosts();
-    for (std::size_t i = 0; i < polled; ++i) {
-      if (r > 0 && fds[firstClient + i].revents && !served_[i]->ended) ReadFrom(*served_[i]);
+    for (std::size_t i = 0; i < polled && r > 0; ++i) {
+      const short revents = fds[firstClient + i].revents;
+      if ((revents & POLLOUT) && !served_[i]->ended) Flush(*served_[i]);
+      if ((revents & ~POLLOUT) && !served_[i]->ended) ReadFrom(*served_[i]);
     }
     LetIdleHostsGo();
     for (const auto& c : served_) {
@@ -257,9 +262,22 @@ void TServer::OnData(TClient& client, std::string_view bytes) {
 void TServer::SendDueReplies(TClient& client) {
   const auto now = TClock::now();
   while (!client.due.empty() && client.due.front().due <= now) {
-    client.link->Send(client.due.front().bytes);
+    const std::string& bytes = client.due.front().bytes;
+    if (client.outbox.size() + bytes.size() <= kMaxOutbox) {
+      client.outbox += bytes;
+    } else if (!client.outboxFull) {
+      client.outboxFull = true;
+      Message("respostas descartadas: " + client.link->Peer() + " não lê o que a impressora responde");
+    }
     client.due.pop_front();
   }
+  Flush(client);
+}
+
+void TServer::Flush(TClient& client) {
+  if (client.outbox.empty()) return;
+  client.outbox.erase(0, client.link->Write(client.outbox));
+  if (client.outbox.empty()) client.outboxFull = false;
 }
 
 void TServer::OnReceipt(receipt::TReceipt receipt) {

@@ -74,9 +74,13 @@ class TServer {
     TVirtualPrinter::TConnectionId id = 0;
     std::unique_ptr<TLink> link;
     std::deque<TDueReply> due;
+    std::string outbox;  // replies due, not yet taken by the host
+    bool outboxFull = false;
     TClock::time_point lastData;
     bool ended = false;
   };
+  // Replies a host leaves unread beyond this are dropped: the printer never waits for a host.
+  static constexpr std::size_t kMaxOutbox = 64 * 1024;
 
   // The poll time-out: the next due reply, idle deadline or port probe.
   int NextWakeMs() const;
@@ -87,6 +91,7 @@ class TServer {
   void End(TClient& client, const std::string& why);
   void LetIdleHostsGo();
   void SendDueReplies(TClient& client);
+  void Flush(TClient& client);
   void Execute(const std::string& line);
   void OnReceipt(receipt::TReceipt receipt);
   void DrainControl();

@@ -45,8 +45,8 @@ class TTcpLink : public TLink {
   TRead Read(std::string& bytes) override {
     return fd_ < 0 ? TRead::kClosed : detail::ReadPiece(fd_, bytes);
   }
-  void Send(std::string_view bytes) override {
-    if (fd_ >= 0) detail::WriteAll(fd_, bytes, 2000, true);
+  std::size_t Write(std::string_view bytes) override {
+    return fd_ < 0 ? 0 : detail::WriteSome(fd_, bytes, true);
   }
   void HangUp() override {
     if (fd_ >= 0) ::close(fd_);

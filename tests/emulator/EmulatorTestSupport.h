@@ -88,6 +88,10 @@ class THostConnection {
   void EndOfJob() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
   }
+  // Breaks the connection off at once, also under a send blocked in another thread.
+  void Abort() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  }
   // True when the printer closed the connection within `timeout` (what it sent is skipped).
   bool ClosedByPrinter(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

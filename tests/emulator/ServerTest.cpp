@@ -48,6 +48,24 @@ TEST(Server, AHostThatGoesQuietHoldsNoOtherUp) {
             (std::vector<std::string>{"segundo\n[CORTE TOTAL]\n", "inicio do primeiro, fim\n"}));
 }
 
+TEST(Server, AHostThatNeverReadsItsAnswersHoldsNoOtherUp) {
+  TRunningServer server(EscPos());
+  // Identification queries by the megabyte (answers over three times their size), never read.
+  std::string queries;
+  while (queries.size() < 3 * 1024 * 1024) queries += "\x1d\x49\x42";
+  THostConnection deaf(server.Porta());
+  std::thread flood([&] { deaf.Send(queries); });
+  EXPECT_FALSE(server.WaitForMessage("respostas descartadas").empty());
+
+  // Its unread answers fill every buffer on the way; the printer goes on with the others.
+  THostConnection other(server.Porta());
+  ASSERT_TRUE(other.Send("impresso\n" + kCut));
+  other.EndOfJob();
+  EXPECT_EQ(server.WaitForTranscripts(1), std::vector<std::string>{"impresso\n[CORTE TOTAL]\n"});
+  deaf.Abort();
+  flood.join();
+}
+
 TEST(Server, ASilentHostIsLetGoAfterTheIdleTimeOutAndItsReceiptPrinted) {
   TServerOptions o = EscPos();
   o.idleSeconds = 1;
