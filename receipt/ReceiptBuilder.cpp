@@ -25,8 +25,10 @@ std::size_t DataBytes(const TElement& element) {
 
 }  // namespace
 
-TReceiptBuilder::TReceiptBuilder(int columns, TReceiptHandler onReceipt)
-    : columns_(columns > 0 ? columns : 48), onReceipt_(std::move(onReceipt)) {
+TReceiptBuilder::TReceiptBuilder(int columns, TReceiptHandler onReceipt, TReceiptLimits limits)
+    : columns_(columns > 0 ? columns : 48), onReceipt_(std::move(onReceipt)), limits_(limits) {
+  limits_.lines = std::max<std::size_t>(limits_.lines, 1);
+  limits_.bytes = std::max(limits_.bytes, kPieceBytes + 1);
   receipt_.columns = columns_;
 }
 
@@ -65,7 +67,7 @@ void TReceiptBuilder::Unknown(std::string_view bytes, bool joinLast) {
     const bool joins = joinLast && lineOpen_ && !line_.runs.empty() && line_.runs.back().unknown;
     const std::size_t afterFirst = receiptBytes_ + (joins ? 0 : kPieceBytes) + 1;
     std::size_t take = 1;
-    if (afterFirst < kMaxBytes) take += std::min(bytes.size() - 1, kMaxBytes - afterFirst);
+    if (afterFirst < limits_.bytes) take += std::min(bytes.size() - 1, limits_.bytes - afterFirst);
     AddRun(bytes.substr(0, take), TTextStyle{}, true, joins);
     bytes.remove_prefix(take);
     joinLast = true;
@@ -94,20 +96,20 @@ void TReceiptBuilder::AddRun(std::string_view text, const TTextStyle& style, boo
 }
 
 void TReceiptBuilder::MakeRoomForLine() {
-  if (receiptLines_ >= kMaxLines) CloseAtLimit(TSizeLimit::TKind::kLines);
+  if (receiptLines_ >= limits_.lines) CloseAtLimit(TSizeLimit::TKind::kLines);
 }
 
 void TReceiptBuilder::MakeRoomForBytes() {
-  if (receiptBytes_ < kMaxBytes) return;
+  if (receiptBytes_ < limits_.bytes) return;
   PrintBuffer();  // the line so far stays in this receipt (unless it is full of lines)
-  if (receiptBytes_ >= kMaxBytes) CloseAtLimit(TSizeLimit::TKind::kBytes);
+  if (receiptBytes_ >= limits_.bytes) CloseAtLimit(TSizeLimit::TKind::kBytes);
 }
 
 void TReceiptBuilder::CloseAtLimit(TSizeLimit::TKind kind) {
   // The page so far is printed with this receipt; page mode goes on in the next.
   if (inPageMode_ && !page_.lines.empty()) receipt_.elements.emplace_back(TakePage());
   receipt_.elements.emplace_back(
-      TSizeLimit{kind, kind == TSizeLimit::TKind::kLines ? kMaxLines : kMaxBytes});
+      TSizeLimit{kind, kind == TSizeLimit::TKind::kLines ? limits_.lines : limits_.bytes});
   FinishReceipt();
 }
 

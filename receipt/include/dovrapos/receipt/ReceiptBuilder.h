@@ -14,10 +14,17 @@ namespace dovra::receipt {
 // line wraps), block elements start on a fresh line, and a cut ends the receipt. Each finished
 // receipt goes to the handler; a receipt with nothing printed is dropped.
 //
-// A host that never cuts must not make the printer hoard memory: a receipt that reaches
-// kMaxLines lines (a block counts as a line) or kMaxBytes bytes is closed with a TSizeLimit note
-// and what follows goes on in a new receipt. The bytes are those of its text, unknown bytes and
+// A host that never cuts must not make the printer hoard memory: a receipt that reaches its
+// limit of lines (a block counts as a line) or of bytes is closed with a TSizeLimit note and
+// what follows goes on in a new receipt. The bytes are those of its text, unknown bytes and
 // block data, plus kPieceBytes for each run or block, which is what a piece costs to keep.
+struct TReceiptLimits {
+  static constexpr std::size_t kMaxLines = 10000;
+  static constexpr std::size_t kMaxBytes = 2 * 1024 * 1024;
+  std::size_t lines = kMaxLines;  // raised to 1 when smaller
+  std::size_t bytes = kMaxBytes;  // raised to kPieceBytes + 1 when smaller
+};
+
 class TReceiptBuilder {
  public:
   using TReceiptHandler = std::function<void(TReceipt)>;
@@ -26,11 +33,11 @@ class TReceiptBuilder {
   static constexpr int kNormalWidth = 10000;
   static constexpr int kCondensedWidth = 7500;
 
-  static constexpr std::size_t kMaxLines = 10000;
-  static constexpr std::size_t kMaxBytes = 2 * 1024 * 1024;
+  static constexpr std::size_t kMaxLines = TReceiptLimits::kMaxLines;
+  static constexpr std::size_t kMaxBytes = TReceiptLimits::kMaxBytes;
   static constexpr std::size_t kPieceBytes = 32;
 
-  TReceiptBuilder(int columns, TReceiptHandler onReceipt);
+  TReceiptBuilder(int columns, TReceiptHandler onReceipt, TReceiptLimits limits = {});
 
   int Columns() const { return columns_; }
   // Width of a condensed (or font B) character; some printers fit more condensed columns.
@@ -90,6 +97,7 @@ class TReceiptBuilder {
 
   int columns_;
   TReceiptHandler onReceipt_;
+  TReceiptLimits limits_;
   int condensedWidth_ = kCondensedWidth;
   TAlignment alignment_ = TAlignment::kLeft;
   int lineSpacing_ = -1;
