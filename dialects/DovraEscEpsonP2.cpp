@@ -32,7 +32,6 @@ constexpr TCommandTableRow kEscP2Commands[] = {
 }  // namespace
 
 TDovraEscEpsonP2::TDovraEscEpsonP2(TDovraPosPrinter& printer) : TDovraPosPrinterClass(printer) {
-  modelName_ = "EscEpsonP2";
   ApplyCommandTable(commands_, kEscP2Commands);
 }
 

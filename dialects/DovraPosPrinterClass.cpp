@@ -1,10 +1,12 @@
 #include <dovrapos/dialects/DovraPosPrinterClass.h>
 
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 
-TDovraPosPrinterClass::TDovraPosPrinterClass(TDovraPosPrinter& printer) : printer_(printer) {}
+TDovraPosPrinterClass::TDovraPosPrinterClass(TDovraPosPrinter& printer)
+    : modelName_(DialectModelName(ppTexto)), printer_(printer) {}
 
 std::string TDovraPosPrinterClass::TranslateBlockTag(const std::string&,
                                                      const std::string& content) {
@@ -62,11 +64,18 @@ std::string TDovraPosPrinterClass::FontCommand(TDovraPosFontKind kind, bool turn
   return {};
 }
 
+void TDovraPosPrinterClass::AppendFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                              std::string& out) {
+  out += FontCommand(kind, turnOn);
+}
+
 std::string TDovraPosPrinterClass::PageModeSetupCommand() { return {}; }
 
 void TDovraPosPrinterClass::Configure() {}
 
-void TDovraPosPrinterClass::ReadStatus(TDovraPosStatusSet&) {}
+void TDovraPosPrinterClass::ReadStatus(TDovraPosStatusSet& status) {
+  if (statusReading_) ReadStatusByRules(printer_, *statusReading_, status);
+}
 
 std::string TDovraPosPrinterClass::ReadInfo() { return {}; }
 

@@ -20,8 +20,8 @@ class TDovraEscPosEpson : public TDovraPosPrinterClass {
   // Condensed, expanded, bold, underline and double height go out as one ESC ! print mode,
   // built from the printer's font state with the requested change applied.
   std::string FontCommand(TDovraPosFontKind kind, bool turnOn) override;
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   std::string PageModeSetupCommand() override;
-  void ReadStatus(TDovraPosStatusSet& status) override;
   std::string ReadInfo() override;
 };
 
