@@ -1,6 +1,7 @@
 #include <dovrapos/tags/DovraTagProcessor.h>
 
 #include <atomic>
+#include <cstring>
 
 #include <dovrapos/util/TagScan.h>
 
@@ -13,10 +14,15 @@ std::atomic<std::uint64_t> tagRenames{0};
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool HasUpperAscii(std::string_view s) {
-  for (char c : s)
-    if (c >= 'A' && c <= 'Z') return true;
-  return false;
+// FNV-1a of the text with its letters A to Z taken as lower case; `lower` receives that text.
+std::uint32_t LowerHash(std::string_view text, char* lower) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = LowerAscii(text[i]);
+    lower[i] = c;
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return h;
 }
 
 // First position at or after `from` where `lowerNeedle` (starting with "<") occurs in `text`
@@ -44,6 +50,7 @@ void TDovraTag::SetName(const std::string& value) {
   for (std::size_t i = first; i < last; ++i) name += LowerAscii(value[i]);
   if (name.back() != '>') name += '>';
   name_ = std::move(name);
+  closingName_ = "</" + name_.substr(1);
   tagRenames.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -52,23 +59,55 @@ TDovraTag& TDovraTags::AddNew() {
   return *tags_.back();
 }
 
-const TDovraTag* TDovraTags::Find(const std::string& name) const {
+void TDovraTags::RebuildIndexIfStale() const {
   const std::uint64_t renames = tagRenames.load(std::memory_order_relaxed);
-  if (renames != indexedRenames_ || tags_.size() != indexedCount_) {
-    index_.clear();
-    for (std::size_t i = 0; i < tags_.size(); ++i) index_.emplace(tags_[i]->Name(), i);
-    indexedRenames_ = renames;
-    indexedCount_ = tags_.size();
-  }
+  if (renames == indexedRenames_ && tags_.size() == indexedCount_) return;
+  std::size_t capacity = 16;
+  while (capacity < tags_.size() * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{0, 0});
+  longestName_ = 0;
   std::string lower;
-  std::string_view key = name;
-  if (HasUpperAscii(name)) {
-    lower = name;
-    for (char& c : lower) c = LowerAscii(c);
-    key = lower;
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    const std::string& name = tags_[i]->Name();
+    lower.resize(name.size());
+    const std::uint32_t h = LowerHash(name, lower.data());
+    longestName_ = std::max(longestName_, name.size());
+    for (std::size_t s = h & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
+      if (slots_[s].number == 0) {
+        slots_[s] = {h, static_cast<std::uint32_t>(i + 1)};
+        break;
+      }
+      if (slots_[s].hash == h && tags_[slots_[s].number - 1]->Name() == name) break;  // first wins
+    }
   }
-  const auto it = index_.find(key);
-  return it == index_.end() ? nullptr : tags_[it->second].get();
+  indexedRenames_ = renames;
+  indexedCount_ = tags_.size();
+}
+
+std::size_t TDovraTags::IndexOf(std::string_view tag) const {
+  RebuildIndexIfStale();
+  if (tag.size() > longestName_) return npos;
+  char small[64];
+  std::string large;
+  char* lower = small;
+  if (tag.size() > sizeof small) {
+    large.resize(tag.size());
+    lower = large.data();
+  }
+  const std::uint32_t h = LowerHash(tag, lower);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = h & mask; slots_[s].number != 0; s = (s + 1) & mask) {
+    if (slots_[s].hash != h) continue;
+    const std::string& name = tags_[slots_[s].number - 1]->Name();
+    if (name.size() == tag.size() && std::memcmp(name.data(), lower, tag.size()) == 0)
+      return slots_[s].number - 1;
+  }
+  return npos;
+}
+
+const TDovraTag* TDovraTags::Find(const std::string& name) const {
+  const std::size_t i = IndexOf(name);
+  return i == npos ? nullptr : tags_[i].get();
 }
 
 void TDovraTagProcessor::AddTags(const std::vector<std::string>& names,
@@ -94,32 +133,49 @@ void TDovraTagProcessor::ListTags(std::vector<std::string>& list, bool withHelp)
   }
 }
 
-std::string TDovraTagProcessor::TranslateSimpleTag(const std::string& tag) {
-  if (tag.empty() || ignorarTags_ || !onTag_) return {};
-  return onTag_(tag);
-}
-
 // The last search made for one closing tag. The scan only moves forward, so a later search
 // starting between `from` and `found` has the same answer and the text is read once per name.
 struct TDovraTagProcessor::ClosingSearch {
-  std::string closing;
+  std::size_t index;
   std::size_t from;
   std::size_t found;
 };
 
-std::size_t TDovraTagProcessor::FindClosing(std::string_view text, const std::string& closing,
-                                            std::size_t from, ClosingSearches& searches) {
-  for (ClosingSearch& s : searches) {
-    if (s.closing != closing) continue;
-    if (from < s.from || from > s.found) {
-      s.from = from;
-      s.found = FindCaseless(text, closing, from);
-    }
-    return s.found;
+// One translation: where the text outside tags goes, and the closing-tag searches made so far.
+struct TDovraTagProcessor::Scan {
+  const TDovraTextCopier* copier;
+  std::vector<ClosingSearch> searches;
+
+  void Copy(std::string_view text, std::string& out) const {
+    if (copier)
+      copier->Copy(text, out);
+    else
+      out.append(text);
   }
-  const std::size_t found = FindCaseless(text, closing, from);
-  searches.push_back({closing, from, found});
-  return found;
+};
+
+std::string TDovraTagProcessor::TranslateSimpleTag(const std::string& tag) {
+  if (tag.empty() || ignorarTags_) return {};
+  if (onTag_) return onTag_(tag);
+  std::string out;
+  const std::size_t index = tags_.IndexOf(tag);
+  if (translator_ && index != TDovraTags::npos && !tags_[index].IsBlock())
+    translator_->TranslateTag(index, tags_[index], out);
+  return out;
+}
+
+std::string TDovraTagProcessor::TranslateBlock(const std::string& tag, const std::string& content) {
+  if (tag.empty() || ignorarTags_ || tag == "<ignorar_tags>") return content;
+  Scan scan{nullptr, {}};
+  std::string inner;
+  inner.reserve(content.size());
+  TranslateRange(content, 0, content.size(), scan, inner);
+  if (onBlock_) return onBlock_(tag, inner);
+  const std::size_t index = tags_.IndexOf(tag);
+  if (!translator_ || index == TDovraTags::npos || !tags_[index].IsBlock()) return content;
+  std::string out;
+  translator_->TranslateBlock(index, tags_[index], inner, out);
+  return out;
 }
 
 std::string TDovraTagProcessor::TranslateText(const std::string& text) {
@@ -128,65 +184,108 @@ std::string TDovraTagProcessor::TranslateText(const std::string& text) {
   // Command bytes usually make the result somewhat longer than the text; reserving room up
   // front avoids copying a receipt of megabytes while it grows (untouched room costs nothing).
   out.reserve(text.size() + text.size() / 2 + 64);
-  ClosingSearches searches;
-  TranslateRange(text, 0, text.size(), out, searches);
+  AppendTranslation(text, out);
   return out;
 }
 
-std::string TDovraTagProcessor::TranslateBlock(const std::string& tag, const std::string& content) {
-  ClosingSearches searches;
-  return TranslateBlockRange(tag, content, 0, content.size(), searches);
+void TDovraTagProcessor::AppendTranslation(std::string_view text, std::string& out,
+                                           const TDovraTextCopier* copier) {
+  Scan scan{copier, {}};
+  TranslateRange(text, 0, text.size(), scan, out);
 }
 
-std::string TDovraTagProcessor::TranslateBlockRange(const std::string& tag, std::string_view text,
-                                                    std::size_t begin, std::size_t end,
-                                                    ClosingSearches& searches) {
+std::size_t TDovraTagProcessor::FindClosing(std::string_view text, std::size_t index,
+                                            std::size_t from, Scan& scan) {
+  for (ClosingSearch& s : scan.searches) {
+    if (s.index != index) continue;
+    if (from < s.from || from > s.found) {
+      s.from = from;
+      s.found = FindCaseless(text, tags_[index].ClosingName(), from);
+    }
+    return s.found;
+  }
+  const std::size_t found = FindCaseless(text, tags_[index].ClosingName(), from);
+  scan.searches.push_back({index, from, found});
+  return found;
+}
+
+void TDovraTagProcessor::AppendSimpleTag(std::size_t index, std::string_view asWritten,
+                                         const Scan& scan, std::string& out) {
+  if (ignorarTags_) return;  // a recognised simple tag is removed
+  const TDovraTag& tag = tags_[index];
+  const std::string& name = tag.Name();
+  if (onTag_) {
+    const std::string replacement = onTag_(name);
+    if (replacement == name)
+      scan.Copy(asWritten, out);
+    else
+      out += replacement;
+    return;
+  }
+  if (!translator_) return;
+  const std::size_t mark = out.size();
+  translator_->TranslateTag(index, tag, out);
+  // A tag that translates to itself stays as written.
+  if (out.size() - mark == name.size() && out.compare(mark, name.size(), name) == 0) {
+    out.resize(mark);
+    scan.Copy(asWritten, out);
+  }
+}
+
+void TDovraTagProcessor::AppendBlock(std::size_t index, std::string_view text, std::size_t begin,
+                                     std::size_t end, Scan& scan, std::string& out) {
+  const TDovraTag& tag = tags_[index];
   const std::string_view content = text.substr(begin, end - begin);
-  if (tag.empty() || ignorarTags_ || tag == "<ignorar_tags>") return std::string(content);
+  if (ignorarTags_ || tag.Name() == "<ignorar_tags>") {
+    scan.Copy(content, out);
+    return;
+  }
   std::string inner;
   inner.reserve(content.size());
-  TranslateRange(text, begin, end, inner, searches);
-  return onBlock_ ? onBlock_(tag, inner) : std::string(content);
+  TranslateRange(text, begin, end, scan, inner);
+  if (onBlock_)
+    out += onBlock_(tag.Name(), inner);
+  else if (translator_)
+    translator_->TranslateBlock(index, tag, inner, out);
+  else
+    scan.Copy(content, out);
 }
 
 void TDovraTagProcessor::TranslateRange(std::string_view text, std::size_t begin, std::size_t end,
-                                        std::string& out, ClosingSearches& searches) {
+                                        Scan& scan, std::string& out) {
   const std::string_view range = text.substr(0, end);
   if (!traduzirTags_) {
-    out.append(range.substr(begin));
+    scan.Copy(range.substr(begin), out);
     return;
   }
   std::size_t done = begin;  // range[begin, done) has been translated into out
   for (;;) {
-    const FoundTag found = FindNextTag(range, done + 1);
-    if (found.position == 0) break;
-    const std::size_t at = found.position - 1;
-    std::size_t length = found.tag.size();
-    out.append(range.substr(done, at - done));
+    const TagSpan found = FindTagSpan(range, done);
+    if (found.offset == std::string_view::npos) break;
+    const std::size_t at = found.offset;
+    std::size_t length = found.length;
+    scan.Copy(range.substr(done, at - done), out);
+    const std::string_view asWritten = range.substr(at, length);
 
-    const TDovraTag* tag = tags_.Find(found.tag);
-    if (tag == nullptr) {
-      out.append(range.substr(at, length));  // as written, letter case kept
-    } else if (tag->IsBlock()) {
-      const std::string closing = "</" + found.tag.substr(1);
+    const std::size_t index = tags_.IndexOf(asWritten);
+    if (index == TDovraTags::npos) {
+      scan.Copy(asWritten, out);  // as written, letter case kept
+    } else if (tags_[index].IsBlock()) {
       const std::size_t from = at + length;
-      const std::size_t close = FindClosing(text, closing, from, searches);
+      const std::size_t close = FindClosing(text, index, from, scan);
+      const std::size_t closingLength = tags_[index].ClosingName().size();
       // A closing tag that runs past the end of this range does not close the block.
-      if (close != std::string_view::npos && close + closing.size() <= end) {
-        out += TranslateBlockRange(found.tag, text, from, close, searches);
-        length = close + closing.size() - at;
+      if (close != std::string_view::npos && close + closingLength <= end) {
+        AppendBlock(index, text, from, close, scan, out);
+        length = close + closingLength - at;
       }
       // Without a closing tag the opening tag is deleted.
     } else {
-      std::string replacement = TranslateSimpleTag(found.tag);
-      if (replacement == found.tag)
-        out.append(range.substr(at, length));
-      else
-        out += replacement;
+      AppendSimpleTag(index, asWritten, scan, out);
     }
     done = at + length;
   }
-  out.append(range.substr(done));
+  scan.Copy(range.substr(done), out);
 }
 
 }  // namespace dovra

@@ -15,4 +15,12 @@ struct FoundTag {
 // that follows the first "<". No "<" after start, or no ">" after it, gives {"", 0}.
 FoundTag FindNextTag(std::string_view text, std::size_t start);
 
+// Where FindNextTag finds its tag, as written: 0-based offset and length; `offset` is npos
+// when there is none. `from` is 0-based.
+struct TagSpan {
+  std::size_t offset;
+  std::size_t length;
+};
+TagSpan FindTagSpan(std::string_view text, std::size_t from);
+
 }  // namespace dovra
