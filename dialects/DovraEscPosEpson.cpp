@@ -1,7 +1,9 @@
 #include <dovrapos/dialects/DovraEscPosEpson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include <dovrapos/dialects/CommandTable.h>
 #include <dovrapos/dialects/StatusRules.h>
@@ -12,6 +14,21 @@
 namespace dovra {
 
 namespace {
+
+// The ESC ! bit of each font kind (0: not one of its features), and the ESC ! byte of every
+// font state.
+constexpr unsigned kFontKindCount = fkDoubleHeight + 1;
+constexpr unsigned kFontKindMask = (1u << kFontKindCount) - 1;
+constexpr unsigned char kPrintModeBit[kFontKindCount] = {
+    0, /*fkCondensed*/ 1, /*fkExpanded*/ 32, /*fkBold*/ 8, /*fkUnderline*/ 128, 0, 0, 0,
+    /*fkDoubleHeight*/ 16};
+constexpr std::array<unsigned char, kFontKindMask + 1> kPrintMode = [] {
+  std::array<unsigned char, kFontKindMask + 1> modes{};
+  for (unsigned state = 0; state <= kFontKindMask; ++state)
+    for (unsigned k = 0; k < kFontKindCount; ++k)
+      if (state & (1u << k)) modes[state] |= kPrintModeBit[k];
+  return modes;
+}();
 
 constexpr TCommandTableRow kEscPosCommands[] = {
     {&TDovraPosComandos::Beep, "1B 28 41 05 00 61 64 01 32 32"},
@@ -204,33 +221,25 @@ std::string TDovraEscPosEpson::FontCommand(TDovraPosFontKind kind, bool turnOn) 
 }
 
 void TDovraEscPosEpson::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
-  switch (kind) {
-    case fkCondensed:
-    case fkExpanded:
-    case fkBold:
-    case fkUnderline:
-    case fkDoubleHeight:
-      break;
-    default:
-      out += TDovraPosPrinterClass::FontCommand(kind, turnOn);
-      return;
-  }
-  TDovraPosFontState s = Printer().FontState();
-  if (turnOn)
-    s.Include(kind);
-  else
-    s.Exclude(kind);
-  int n = 0;
-  if (s.Contains(fkCondensed)) n += 1;
-  if (s.Contains(fkBold)) n += 8;
-  if (s.Contains(fkDoubleHeight)) n += 16;
-  if (s.Contains(fkExpanded)) n += 32;
-  if (s.Contains(fkUnderline)) n += 128;
-  const char selectPrintMode[] = {'\x1B', '\x21', static_cast<char>(n)};  // ESC ! n
-  out.append(selectPrintMode, sizeof selectPrintMode);
-  // Inversion and italic are not part of ESC !; they follow it while they are on.
-  if (s.Contains(fkInverted)) out += commands_.InvertedOn;
-  if (s.Contains(fkItalic)) out += commands_.ItalicOn;
+  const auto k = static_cast<unsigned>(kind);
+  if (k >= kFontKindCount || kPrintModeBit[k] == 0) return AppendOtherFontCommand(kind, turnOn, out);
+  unsigned state = Printer().FontState().Bits();
+  state = turnOn ? state | (1u << k) : state & ~(1u << k);
+  const char selectPrintMode[] = {'\x1B', '\x21', static_cast<char>(kPrintMode[state & kFontKindMask])};
+  out.append(selectPrintMode, sizeof selectPrintMode);  // ESC ! n
+  if (state & ((1u << fkInverted) | (1u << fkItalic))) [[unlikely]]
+    AppendInversionAndItalic(state, out);
+}
+
+void TDovraEscPosEpson::AppendOtherFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                               std::string& out) {
+  out += TDovraPosPrinterClass::FontCommand(kind, turnOn);
+}
+
+// Inversion and italic are not part of ESC !; they follow it while they are on.
+void TDovraEscPosEpson::AppendInversionAndItalic(unsigned state, std::string& out) const {
+  if (state & (1u << fkInverted)) out += commands_.InvertedOn;
+  if (state & (1u << fkItalic)) out += commands_.ItalicOn;
 }
 
 std::string TDovraEscPosEpson::PageModeSetupCommand() {

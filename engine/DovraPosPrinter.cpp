@@ -1,11 +1,10 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 
-#include <string.h>
-
 #include <limits>
 #include <string_view>
 
 #include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/Bytes.h>
 #include <dovrapos/util/CodePage.h>
 #include <dovrapos/util/LineBreaks.h>
 #include <dovrapos/util/LogFile.h>
@@ -13,12 +12,6 @@
 namespace dovra {
 
 namespace {
-
-// Whether `needle` occurs in `haystack` (glibc's memmem is far faster than a first-byte scan
-// on command bytes, which are full of ESC bytes).
-bool Contains(std::string_view haystack, std::string_view needle) {
-  return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
-}
 
 constexpr char kCrLf[] = "\r\n";
 
@@ -304,7 +297,7 @@ void TDovraPosPrinter::PrepareSend(std::string& buffer, std::size_t room) {
   if (!initialized_) {
     const std::string init = dialect_->InitCommand();
     const std::string_view bytes(buffer.data() + room, buffer.size() - room);
-    initialized_ = !init.empty() && Contains(bytes, init);
+    initialized_ = !init.empty() && ContainsBytes(bytes, init);
     if (!initialized_ && bytes != dialect_->Commands().Reset) {
       if (LogEnabled()) WriteLogLine("EnviarStringDevice - Inicializando: " + init, true, true);
       // The room in front holds the command InitCommand gave when the text was composed.

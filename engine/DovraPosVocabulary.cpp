@@ -52,8 +52,10 @@ struct TDovraPosVocabulary {
     char fill = 0;
   };
 
-  static const Row* SimpleRow(const TDovraPosPrinter& p, std::size_t index);
-  static const Row* BlockRow(const TDovraPosPrinter& p, std::size_t index);
+  // The row of registration `index`, when it is of the kind asked for.
+  static const Row* RowOf(std::size_t index, bool isBlock);
+  [[gnu::noinline]] static void AppendLoggedTag(TDovraPosPrinter& p, const Row* row,
+                                                const std::string& tag, std::string& out);
   static void AppendTag(TDovraPosPrinter& p, const Row* row, const std::string& tag,
                         std::string& out);
   static void AppendBlock(TDovraPosPrinter& p, const Row* row, const std::string& tag,
@@ -436,31 +438,31 @@ constexpr Row kVocabulary[] = {
 }  // namespace
 
 // The printer's registrations are the rows, in order, so a tag's registration number is its
-// row; tags someone registers later have none.
-const V::Row* V::SimpleRow(const TDovraPosPrinter& p, std::size_t index) {
-  if (index >= std::size(kVocabulary) || index >= p.tags_.Tags().Count()) return nullptr;
+// row; tags someone registers later have none, nor has a tag made a block since.
+inline const V::Row* V::RowOf(std::size_t index, bool isBlock) {
+  if (index >= std::size(kVocabulary)) return nullptr;
   const Row& row = kVocabulary[index];
-  return !row.isBlock && !p.tags_.Tags()[index].IsBlock() ? &row : nullptr;
+  return row.isBlock == isBlock ? &row : nullptr;
 }
 
-const V::Row* V::BlockRow(const TDovraPosPrinter& p, std::size_t index) {
-  if (index >= std::size(kVocabulary) || index >= p.tags_.Tags().Count()) return nullptr;
-  const Row& row = kVocabulary[index];
-  return row.isBlock && p.tags_.Tags()[index].IsBlock() ? &row : nullptr;
-}
-
-void V::AppendTag(TDovraPosPrinter& p, const Row* row, const std::string& tag,
-                  std::string& out) {
+void V::AppendLoggedTag(TDovraPosPrinter& p, const Row* row, const std::string& tag,
+                        std::string& out) {
   const std::size_t mark = out.size();
   if (row) row->action(p, *row, tag, kNoContent, out);
-  if (p.LogEnabled())
-    p.WriteLogLine("TraduzirTag(" + tag + ") -> " + out.substr(mark), true, true);
+  p.WriteLogLine("TraduzirTag(" + tag + ") -> " + out.substr(mark), true, true);
+}
+
+inline void V::AppendTag(TDovraPosPrinter& p, const Row* row, const std::string& tag,
+                         std::string& out) {
+  // Nothing after the action: it ends this call (one tag, one jump down the chain).
+  if (p.LogEnabled()) return AppendLoggedTag(p, row, tag, out);
+  if (row) row->action(p, *row, tag, kNoContent, out);
 }
 
 void V::AppendBlock(TDovraPosPrinter& p, const Row* row, const std::string& tag,
                     const std::string& content, std::string& out) {
   const std::size_t mark = out.size();
-  std::string byDialect = p.dialect_->TranslateBlockTag(tag, content);
+  const std::string byDialect = p.dialect_->TranslateBlockTag(tag, content);
   if (byDialect != content)
     out += byDialect;
   else if (row && row->action)
@@ -482,34 +484,36 @@ void TDovraPosPrinter::RegisterVocabulary() {
 }
 
 void TDovraPosPrinter::TranslateTag(std::size_t index, const TDovraTag& tag, std::string& out) {
-  V::AppendTag(*this, V::SimpleRow(*this, index), tag.Name(), out);
+  V::AppendTag(*this, V::RowOf(index, false), tag.Name(), out);
 }
 
 void TDovraPosPrinter::TranslateBlock(std::size_t index, const TDovraTag& tag,
                                       const std::string& content, std::string& out) {
-  V::AppendBlock(*this, V::BlockRow(*this, index), tag.Name(), content, out);
+  V::AppendBlock(*this, V::RowOf(index, true), tag.Name(), content, out);
 }
 
 namespace {
 
-// The registration named exactly `tag` (the callbacks take lower-case names), or npos.
-std::size_t RegistrationNamed(const TDovraTags& tags, const std::string& tag) {
+// The row of the registration named exactly `tag` (the callbacks take lower-case names), if it
+// is of the kind asked for.
+const V::Row* RowNamed(const TDovraTags& tags, const std::string& tag, bool isBlock) {
   const std::size_t i = tags.IndexOf(tag);
-  return i != TDovraTags::npos && tags[i].Name() == tag ? i : TDovraTags::npos;
+  if (i == TDovraTags::npos || tags[i].Name() != tag || tags[i].IsBlock() != isBlock)
+    return nullptr;
+  return V::RowOf(i, isBlock);
 }
 
 }  // namespace
 
 std::string TDovraPosPrinter::TraduzirTag(const std::string& tag) {
   std::string result;
-  V::AppendTag(*this, V::SimpleRow(*this, RegistrationNamed(tags_.Tags(), tag)), tag, result);
+  V::AppendTag(*this, RowNamed(tags_.Tags(), tag, false), tag, result);
   return result;
 }
 
 std::string TDovraPosPrinter::TraduzirTagBloco(const std::string& tag, const std::string& content) {
   std::string result;
-  V::AppendBlock(*this, V::BlockRow(*this, RegistrationNamed(tags_.Tags(), tag)), tag, content,
-                 result);
+  V::AppendBlock(*this, RowNamed(tags_.Tags(), tag, true), tag, content, result);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include <dovrapos/tags/DovraTagProcessor.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -14,16 +15,45 @@ std::atomic<std::uint64_t> tagRenames{0};
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// FNV-1a of the text with its letters A to Z taken as lower case; `lower` receives that text.
-std::uint32_t LowerHash(std::string_view text, char* lower) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = LowerAscii(text[i]);
-    lower[i] = c;
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  return h;
+// Letters A to Z in the eight bytes of w made lower case.
+constexpr std::uint64_t LowerWord(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t low7 = w & (0x7F * kOnes);
+  const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;      // bit 7: byte >= 'A'
+  const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // bit 7: byte > 'Z'
+  const std::uint64_t upper = fromA & ~pastZ & ~w & (0x80 * kOnes);
+  return w | (upper >> 2);
 }
+
+constexpr std::uint64_t kHashMultiplier = 0xFF51AFD7ED558CCDull;
+
+// A short text (up to 24 bytes) with its letters A to Z made lower case, zero-padded to three
+// words, and their hash. `readable` is where the memory holding the text ends: when it has
+// whole words to spare the text is read a word at a time.
+struct ShortKey {
+  std::uint64_t words[3] = {0, 0, 0};
+  std::uint64_t hash;
+
+  ShortKey(std::string_view text, const char* readable) {
+    const std::size_t n = text.size();
+    const char* p = text.data();
+    if (readable != nullptr && readable - p >= 24) {
+      std::memcpy(&words[0], p, 8);
+      if (n > 8) std::memcpy(&words[1], p + 8, 8);
+      if (n > 16) std::memcpy(&words[2], p + 16, 8);
+      if (n % 8 != 0) words[(n - 1) / 8] &= (std::uint64_t{1} << (8 * (n % 8))) - 1;
+      if (n <= 16) words[2] = 0;
+      if (n <= 8) words[1] = 0;
+    } else {
+      for (std::size_t i = 0; i < n; ++i)
+        words[i / 8] |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * (i % 8));
+    }
+    for (std::uint64_t& w : words) w = LowerWord(w);
+    hash = (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull) ^ (words[2] * 0xC2B2AE3D27D4EB4Full) ^
+            n) *
+           kHashMultiplier;
+  }
+};
 
 // First position at or after `from` where `lowerNeedle` (starting with "<") occurs in `text`
 // with its letters A to Z taken as lower case, or npos.
@@ -62,47 +92,80 @@ TDovraTag& TDovraTags::AddNew() {
 void TDovraTags::RebuildIndexIfStale() const {
   const std::uint64_t renames = tagRenames.load(std::memory_order_relaxed);
   if (renames == indexedRenames_ && tags_.size() == indexedCount_) return;
-  std::size_t capacity = 16;
+  std::size_t capacity = 64;
   while (capacity < tags_.size() * 2) capacity *= 2;
-  slots_.assign(capacity, Slot{0, 0});
-  longestName_ = 0;
-  std::string lower;
+  slots_.assign(capacity, Slot{});
+  slotMask_ = capacity - 1;
+  long_.clear();
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     const std::string& name = tags_[i]->Name();
-    lower.resize(name.size());
-    const std::uint32_t h = LowerHash(name, lower.data());
-    longestName_ = std::max(longestName_, name.size());
-    for (std::size_t s = h & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
-      if (slots_[s].number == 0) {
-        slots_[s] = {h, static_cast<std::uint32_t>(i + 1)};
+    if (name.size() > kShortName || name.empty()) {
+      long_.push_back(i);
+      continue;
+    }
+    const ShortKey key(name, nullptr);
+    for (std::size_t s = (key.hash >> 40) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
+      Slot& slot = slots_[s];
+      if (slot.length == 0) {
+        std::copy(key.words, key.words + 3, slot.name);
+        slot.length = static_cast<std::uint32_t>(name.size());
+        slot.index = static_cast<std::uint32_t>(i);
         break;
       }
-      if (slots_[s].hash == h && tags_[slots_[s].number - 1]->Name() == name) break;  // first wins
+      if (slot.length == name.size() && std::equal(key.words, key.words + 3, slot.name))
+        break;  // the first registration of a name wins
     }
   }
   indexedRenames_ = renames;
   indexedCount_ = tags_.size();
 }
 
-std::size_t TDovraTags::IndexOf(std::string_view tag) const {
-  RebuildIndexIfStale();
-  if (tag.size() > longestName_) return npos;
-  char small[64];
-  std::string large;
-  char* lower = small;
-  if (tag.size() > sizeof small) {
-    large.resize(tag.size());
-    lower = large.data();
+std::size_t TDovraTags::IndexOfLong(std::string_view tag, const char* readable) const {
+  if (tag.size() > kShortName || tag.empty()) {
+    for (std::size_t i : long_) {
+      const std::string& name = tags_[i]->Name();
+      if (name.size() != tag.size()) continue;
+      std::size_t k = 0;
+      while (k < tag.size() && LowerAscii(tag[k]) == name[k]) ++k;
+      if (k == tag.size()) return i;
+    }
+    return npos;
   }
-  const std::uint32_t h = LowerHash(tag, lower);
+  const ShortKey key(tag, readable);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = h & mask; slots_[s].number != 0; s = (s + 1) & mask) {
-    if (slots_[s].hash != h) continue;
-    const std::string& name = tags_[slots_[s].number - 1]->Name();
-    if (name.size() == tag.size() && std::memcmp(name.data(), lower, tag.size()) == 0)
-      return slots_[s].number - 1;
+  for (std::size_t s = (key.hash >> 40) & mask; slots_[s].length != 0; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.length == tag.size() && slot.name[0] == key.words[0] &&
+        slot.name[1] == key.words[1] && slot.name[2] == key.words[2])
+      return slot.index;
   }
   return npos;
+}
+
+// Most tags fit in one word, read at once when the memory allows: the hash of ShortKey with two
+// zero words. The others take IndexOfLong.
+inline std::size_t TDovraTags::IndexOfIndexed(std::string_view tag, const char* readable) const {
+  const std::size_t n = tag.size();
+  if (n == 0 || n > 8 || readable == nullptr || readable - tag.data() < 8)
+    return IndexOfLong(tag, readable);
+  // The low n bytes of a word.
+  static constexpr std::uint64_t kBytes[9] = {
+      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+      ~std::uint64_t{0}};
+  std::uint64_t word;
+  std::memcpy(&word, tag.data(), 8);
+  word = LowerWord(word & kBytes[n]);
+  const std::uint64_t hash = (word ^ n) * kHashMultiplier;
+  const std::size_t mask = slotMask_;
+  const Slot* slots = slots_.data();
+  for (std::size_t s = (hash >> 40) & mask; slots[s].length != 0; s = (s + 1) & mask)
+    if (slots[s].length == n && slots[s].name[0] == word) return slots[s].index;
+  return npos;
+}
+
+std::size_t TDovraTags::IndexOf(std::string_view tag) const {
+  RebuildIndexIfStale();
+  return IndexOfIndexed(tag);
 }
 
 const TDovraTag* TDovraTags::Find(const std::string& name) const {
@@ -166,6 +229,7 @@ std::string TDovraTagProcessor::TranslateSimpleTag(const std::string& tag) {
 
 std::string TDovraTagProcessor::TranslateBlock(const std::string& tag, const std::string& content) {
   if (tag.empty() || ignorarTags_ || tag == "<ignorar_tags>") return content;
+  tags_.RebuildIndexIfStale();
   Scan scan{nullptr, {}};
   std::string inner;
   inner.reserve(content.size());
@@ -190,6 +254,8 @@ std::string TDovraTagProcessor::TranslateText(const std::string& text) {
 
 void TDovraTagProcessor::AppendTranslation(std::string_view text, std::string& out,
                                            const TDovraTextCopier* copier) {
+  // Tags registered or renamed by a callback in the middle of the text count from the next one.
+  tags_.RebuildIndexIfStale();
   Scan scan{copier, {}};
   TranslateRange(text, 0, text.size(), scan, out);
 }
@@ -253,21 +319,23 @@ void TDovraTagProcessor::AppendBlock(std::size_t index, std::string_view text, s
 
 void TDovraTagProcessor::TranslateRange(std::string_view text, std::size_t begin, std::size_t end,
                                         Scan& scan, std::string& out) {
-  const std::string_view range = text.substr(0, end);
+  const char* base = text.data();
   if (!traduzirTags_) {
-    scan.Copy(range.substr(begin), out);
+    scan.Copy(std::string_view(base + begin, end - begin), out);
     return;
   }
+  const std::string_view range(base, end);
+  const char* readable = base + text.size();
   std::size_t done = begin;  // range[begin, done) has been translated into out
   for (;;) {
     const TagSpan found = FindTagSpan(range, done);
     if (found.offset == std::string_view::npos) break;
     const std::size_t at = found.offset;
     std::size_t length = found.length;
-    scan.Copy(range.substr(done, at - done), out);
-    const std::string_view asWritten = range.substr(at, length);
+    scan.Copy(std::string_view(base + done, at - done), out);
+    const std::string_view asWritten(base + at, length);
 
-    const std::size_t index = tags_.IndexOf(asWritten);
+    const std::size_t index = tags_.IndexOfIndexed(asWritten, readable);
     if (index == TDovraTags::npos) {
       scan.Copy(asWritten, out);  // as written, letter case kept
     } else if (tags_[index].IsBlock()) {
@@ -280,12 +348,22 @@ void TDovraTagProcessor::TranslateRange(std::string_view text, std::size_t begin
         length = close + closingLength - at;
       }
       // Without a closing tag the opening tag is deleted.
+    } else if (translator_ && !onTag_ && !ignorarTags_) {
+      // The common case, written here rather than in AppendSimpleTag: one call per tag.
+      const std::size_t mark = out.size();
+      const TDovraTag& tag = tags_[index];
+      translator_->TranslateTag(index, tag, out);
+      if (out.size() - mark == length && out[mark] == '<' &&
+          out.compare(mark, length, tag.Name()) == 0) {
+        out.resize(mark);
+        scan.Copy(asWritten, out);  // a tag that translates to itself stays as written
+      }
     } else {
       AppendSimpleTag(index, asWritten, scan, out);
     }
     done = at + length;
   }
-  scan.Copy(range.substr(done), out);
+  scan.Copy(std::string_view(base + done, end - done), out);
 }
 
 }  // namespace dovra

@@ -23,6 +23,11 @@ class TDovraEscPosEpson : public TDovraPosPrinterClass {
   void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   std::string PageModeSetupCommand() override;
   std::string ReadInfo() override;
+
+ private:
+  [[gnu::noinline]] void AppendOtherFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                                std::string& out);
+  [[gnu::noinline]] void AppendInversionAndItalic(unsigned state, std::string& out) const;
 };
 
 // GS w, GS h, GS H and GS k (function B) for the symbology named by `tag` ("<ean13>",

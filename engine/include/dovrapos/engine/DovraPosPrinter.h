@@ -26,7 +26,8 @@ using TDovraPosSend = std::function<void(const std::string& bytes)>;
 // processor, translates tagged text and drives printing, status and identification reading.
 // Texts are byte strings; text from users is UTF-8 and is converted to the printer's code
 // page by the code-page step of Imprimir.
-class TDovraPosPrinter : public TDovraComponent, private TDovraTagTranslator {
+// (The translator base comes first: the tag processor calls it for every tag.)
+class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
  public:
   explicit TDovraPosPrinter(TDovraComponent* owner = nullptr);
   ~TDovraPosPrinter() override;

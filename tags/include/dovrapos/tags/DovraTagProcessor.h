@@ -43,17 +43,27 @@ class TDovraTags {
   const TDovraTag& operator[](std::size_t i) const { return *tags_[i]; }
 
  private:
-  struct Slot {
-    std::uint32_t hash;
-    std::uint32_t number;  // registration index + 1; 0: free
-  };
+  friend class TDovraTagProcessor;
+  // A tag does not know its list, so the name index is rebuilt before a lookup once any tag was
+  // added or renamed.
   void RebuildIndexIfStale() const;
+  // IndexOf on an index known to be current; `readable`, when given, is where the memory
+  // around `tag` ends (a lookup may read whole words up to it).
+  std::size_t IndexOfIndexed(std::string_view tag, const char* readable = nullptr) const;
+  std::size_t IndexOfLong(std::string_view tag, const char* readable) const;
 
+  // Names of up to kShortName bytes live in the slots themselves, zero-padded, so a lookup
+  // compares three words; longer names are looked up in `long_`.
+  static constexpr std::size_t kShortName = 24;
+  struct Slot {
+    std::uint64_t name[kShortName / 8];
+    std::uint32_t length;  // 0: free
+    std::uint32_t index;
+  };
   std::vector<std::unique_ptr<TDovraTag>> tags_;
-  // Open addressing by name. A tag does not know its list, so the index is rebuilt on the next
-  // lookup after any tag was added or renamed.
   mutable std::vector<Slot> slots_;
-  mutable std::size_t longestName_ = 0;
+  mutable std::size_t slotMask_ = 0;  // slots_.size() - 1
+  mutable std::vector<std::size_t> long_;
   mutable std::uint64_t indexedRenames_ = ~std::uint64_t{0};
   mutable std::size_t indexedCount_ = 0;
 };
