@@ -145,4 +145,8 @@ std::string TDovraEscBematech::ReadInfo() {
   return info;
 }
 
+void TDovraEscBematech::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
+}
+
 }  // namespace dovra

@@ -210,4 +210,8 @@ std::string TDovraEscDaruma::ReadInfo() {
   return info;
 }
 
+void TDovraEscDaruma::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
+}
+
 }  // namespace dovra

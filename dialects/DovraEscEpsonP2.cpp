@@ -35,4 +35,8 @@ TDovraEscEpsonP2::TDovraEscEpsonP2(TDovraPosPrinter& printer) : TDovraPosPrinter
   ApplyCommandTable(commands_, kEscP2Commands);
 }
 
+void TDovraEscEpsonP2::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
+}
+
 }  // namespace dovra

@@ -233,7 +233,7 @@ void TDovraEscPosEpson::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, s
 
 void TDovraEscPosEpson::AppendOtherFontCommand(TDovraPosFontKind kind, bool turnOn,
                                                std::string& out) {
-  out += TDovraPosPrinterClass::FontCommand(kind, turnOn);
+  AppendFontField(kind, turnOn, out);
 }
 
 // Inversion and italic are not part of ESC !; they follow it while they are on.

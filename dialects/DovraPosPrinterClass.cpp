@@ -48,25 +48,35 @@ std::string TDovraPosPrinterClass::LineFeedCommand(int lines) {
   return feed;
 }
 
-std::string TDovraPosPrinterClass::FontCommand(TDovraPosFontKind kind, bool turnOn) {
+const std::string* TDovraPosPrinterClass::FontField(TDovraPosFontKind kind, bool turnOn) const {
   const TDovraPosComandos& c = commands_;
   switch (kind) {
-    case fkCondensed: return turnOn ? c.CondensedOn : c.CondensedOff;
-    case fkExpanded: return turnOn ? c.ExpandedOn : c.ExpandedOff;
-    case fkBold: return turnOn ? c.BoldOn : c.BoldOff;
-    case fkUnderline: return turnOn ? c.UnderlineOn : c.UnderlineOff;
-    case fkInverted: return turnOn ? c.InvertedOn : c.InvertedOff;
-    case fkItalic: return turnOn ? c.ItalicOn : c.ItalicOff;
-    case fkFontB: return turnOn ? c.FontB : c.FontA;
-    case fkDoubleHeight: return turnOn ? c.DoubleHeightOn : c.DoubleHeightOff;
+    case fkCondensed: return turnOn ? &c.CondensedOn : &c.CondensedOff;
+    case fkExpanded: return turnOn ? &c.ExpandedOn : &c.ExpandedOff;
+    case fkBold: return turnOn ? &c.BoldOn : &c.BoldOff;
+    case fkUnderline: return turnOn ? &c.UnderlineOn : &c.UnderlineOff;
+    case fkInverted: return turnOn ? &c.InvertedOn : &c.InvertedOff;
+    case fkItalic: return turnOn ? &c.ItalicOn : &c.ItalicOff;
+    case fkFontB: return turnOn ? &c.FontB : &c.FontA;
+    case fkDoubleHeight: return turnOn ? &c.DoubleHeightOn : &c.DoubleHeightOff;
     case fkNormal: break;
   }
-  return {};
+  return nullptr;
+}
+
+std::string TDovraPosPrinterClass::FontCommand(TDovraPosFontKind kind, bool turnOn) {
+  const std::string* field = FontField(kind, turnOn);
+  return field ? *field : std::string();
 }
 
 void TDovraPosPrinterClass::AppendFontCommand(TDovraPosFontKind kind, bool turnOn,
                                               std::string& out) {
   out += FontCommand(kind, turnOn);
+}
+
+void TDovraPosPrinterClass::AppendFontField(TDovraPosFontKind kind, bool turnOn,
+                                            std::string& out) const {
+  if (const std::string* field = FontField(kind, turnOn)) out += *field;
 }
 
 std::string TDovraPosPrinterClass::PageModeSetupCommand() { return {}; }

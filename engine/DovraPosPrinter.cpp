@@ -176,6 +176,26 @@ void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool
     throw;
   }
 
+  ComposeCopies(data, text, addLineBreak, decodificarTags, convertCodePage, copias, true,
+                [this](const std::string& bytes) { SendPrepared(bytes); });
+}
+
+void TDovraPosPrinter::Compor(const std::string& text, bool addLineBreak, bool decodificarTags,
+                              bool convertCodePage, int copias, const TDovraPosSend& send) {
+  std::string data = TakeBufferedLines();
+  ComposeCopies(data, text, addLineBreak, decodificarTags, convertCodePage, copias, false,
+                [this, &send](const std::string& bytes) {
+                  send(bytes);
+                  // With port control the port is closed after each send; one that is not
+                  // serial starts afresh when it is opened again.
+                  if (controlePorta_) initialized_ = false;
+                });
+}
+
+void TDovraPosPrinter::ComposeCopies(std::string& data, const std::string& text,
+                                     bool addLineBreak, bool decodificarTags,
+                                     bool convertCodePage, int copias, bool openPort,
+                                     const TDovraPosSend& send) {
   // Without buffered lines the caller's text is used in place: a receipt may be megabytes long.
   if (!data.empty()) data += text;
   const std::string& source = data.empty() ? text : data;
@@ -186,37 +206,12 @@ void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool
   std::string().swap(data);
   for (int i = 1; i <= copias; ++i) {
     if (composed.size() == room) return;  // nothing to send
-    EnsurePortOpen();
-    if (i < copias) {
-      std::string copy = composed;
-      PrepareSend(copy, room);
-      SendPrepared(copy);
-    } else {
-      PrepareSend(composed, room);  // the last copy uses the composed buffer itself
-      SendPrepared(composed);
-    }
-  }
-}
-
-void TDovraPosPrinter::Compor(const std::string& text, bool addLineBreak, bool decodificarTags,
-                              bool convertCodePage, int copias, const TDovraPosSend& send) {
-  std::string data = TakeBufferedLines();
-  if (!data.empty()) data += text;
-  const std::string& source = data.empty() ? text : data;
-  LogImprimir(source, copias, decodificarTags);
-  std::string composed;
-  const std::size_t room = StartComposition(composed, source.size());
-  ComposeText(source, addLineBreak, decodificarTags, convertCodePage, composed);
-  std::string().swap(data);
-  for (int i = 1; i <= copias; ++i) {
-    if (composed.size() == room) return;
+    if (openPort) EnsurePortOpen();
+    // The last copy uses the composed buffer itself.
     std::string copy;
     std::string& bytes = i < copias ? (copy = composed) : composed;
     PrepareSend(bytes, room);
     send(bytes);
-    // With port control the port is closed after each send; one that is not serial starts
-    // afresh when it is opened again.
-    if (controlePorta_) initialized_ = false;
   }
 }
 

@@ -267,47 +267,33 @@ constexpr bool kOn = true;
 constexpr bool kOff = false;
 
 constexpr Row Font(const char* name, const char* help, TDovraPosFontKind kind, bool on) {
-  Row r{name, help, false, V::Font};
-  r.font = kind;
-  r.on = on;
-  return r;
+  return {.name = name, .help = help, .action = V::Font, .font = kind, .on = on};
 }
 constexpr Row Command(const char* name, const char* help, TCommandField command,
                       void (*then)(TDovraPosPrinter&) = nullptr,
                       TCommandField secondCommand = nullptr) {
-  Row r{name, help, false, V::Command};
-  r.command = command;
-  r.secondCommand = secondCommand;
-  r.then = then;
-  return r;
+  return {.name = name, .help = help, .action = V::Command, .command = command,
+          .secondCommand = secondCommand, .then = then};
 }
 constexpr Row Simple(const char* name, const char* help, V::Action action) {
-  return Row{name, help, false, action};
+  return {.name = name, .help = help, .action = action};
 }
 constexpr Row Line(const char* name, const char* help, char fill) {
-  Row r{name, help, false, V::RuleLine};
-  r.fill = fill;
-  return r;
+  return {.name = name, .help = help, .action = V::RuleLine, .fill = fill};
 }
 constexpr Row Cut(const char* name, const char* help, TCommandField cut) {
-  Row r{name, help, false, V::Cut};
-  r.command = cut;
-  return r;
+  return {.name = name, .help = help, .action = V::Cut, .command = cut};
 }
 constexpr Row Block(const char* name, const char* help, V::Action action) {
-  return Row{name, help, true, action};
+  return {.name = name, .help = help, .isBlock = true, .action = action};
 }
 constexpr Row Barcode(const char* name, const char* help, TBarcodeCleaner clean) {
-  Row r{name, help, true, V::Barcode};
-  r.clean = clean;
-  return r;
+  return {.name = name, .help = help, .isBlock = true, .action = V::Barcode, .clean = clean};
 }
 constexpr Row Setting(const char* name, const char* help, TContentReader read,
                       TSettingWriter write) {
-  Row r{name, help, true, V::Setting};
-  r.read = read;
-  r.write = write;
-  return r;
+  return {.name = name, .help = help, .isBlock = true, .action = V::Setting, .read = read,
+          .write = write};
 }
 
 constexpr Row kVocabulary[] = {

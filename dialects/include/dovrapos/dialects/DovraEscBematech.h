@@ -17,6 +17,8 @@ class TDovraEscBematech : public TDovraPosPrinterClass {
   std::string CodePageCommand(TDovraPosPaginaCodigo page) override;
   std::string LogoCommand() override;
   std::string DrawerCommand(int drawer) override;
+  // The base table lookup, written straight into the output.
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   // GS F9 20 00 (Bematech command mode), then line spacing and code page.
   std::string InitCommand() override;
   // Model, serial number, firmware and cutter, from GS F9 27 n and GS F8 "1".

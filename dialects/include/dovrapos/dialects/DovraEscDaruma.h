@@ -17,6 +17,8 @@ class TDovraEscDaruma : public TDovraPosPrinterClass {
   std::string QRCodeCommand(const std::string& data) override;
   std::string LogoCommand() override;
   std::string DrawerCommand(int drawer) override;
+  // The base table lookup, written straight into the output.
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   // Line spacing, preceded by the configuration string ("1") while Configure has not sent it.
   std::string InitCommand() override;
   // Only on ports that can answer (serial, TCP, hook); errors of the exchange propagate.

@@ -89,11 +89,15 @@ class TDovraPosPrinterClass {
   virtual void ReadStatus(TDovraPosStatusSet& status);
   virtual std::string ReadInfo();
 
-  // FontCommand written at the end of `out`. The tags use this one; a dialect that builds its
-  // font commands overrides both (FontCommand then returns what this one writes).
+  // FontCommand written at the end of `out`; the tags use this one. Here it calls FontCommand,
+  // so a dialect that overrides FontCommand alone is heard; the built-in dialects override
+  // both and write their command straight into the output.
   virtual void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out);
 
  protected:
+  // The table lookup of the base FontCommand, written at the end of `out`.
+  void AppendFontField(TDovraPosFontKind kind, bool turnOn, std::string& out) const;
+
   TDovraPosComandos commands_;
   TDovraPosRazaoColunaFonte columnRatios_;
   std::string modelName_;
@@ -103,6 +107,8 @@ class TDovraPosPrinterClass {
  private:
   friend std::unique_ptr<TDovraPosPrinterClass> CreateDialect(TDovraPosPrinterModelo,
                                                               TDovraPosPrinter&);
+  // The field of the command table that switches `kind`; nullptr for fkNormal.
+  const std::string* FontField(TDovraPosFontKind kind, bool turnOn) const;
   TDovraPosPrinter& printer_;
 };
 

@@ -134,6 +134,12 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   // break, with the buffer emptied; then the log of the text and flags.
   std::string TakeBufferedLines();
   void LogImprimir(const std::string& data, int copias, bool decodificarTags);
+  // Steps 2 to 9 of Imprimir once the buffered lines are in `data`: the log, the composition,
+  // then every copy prepared for sending (on a port opened first, with openPort) and handed to
+  // `send`.
+  void ComposeCopies(std::string& data, const std::string& text, bool addLineBreak,
+                     bool decodificarTags, bool convertCodePage, int copias, bool openPort,
+                     const TDovraPosSend& send);
   // The code-page, line-break and tag steps and the line break after the text, written at the
   // end of `out`.
   void ComposeText(const std::string& data, bool addLineBreak, bool decodificarTags,
