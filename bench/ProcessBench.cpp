@@ -3,7 +3,8 @@
 //     pass, one table lookup per byte), the two run alternately;
 //  2. instructions per simple tag, with valgrind's callgrind: two texts that differ only in
 //     their number of simple tags, the difference divided by that number;
-//  3. a typical receipt of 30 items, the whole process from start to exit.
+//  3. a typical receipt of 30 items, the whole process from start to exit, beside the floor
+//     program's (a C++ program's start) on the same file.
 // Usage: dovra_process_bench --dovrapos PATH --piso PATH [--rodadas N] [--itens N]
 #include <fcntl.h>
 #include <spawn.h>
@@ -197,15 +198,23 @@ void InstructionsPerTag(const Options& o, const fs::path& dir) {
 void TypicalReceipt(const Options& o, const fs::path& dir) {
   const fs::path receipt = dir / "cupom-30.txt";
   WriteFile(receipt, dovra::bench::ReceiptText(30, true));
+  const std::string out = (dir / "saida-30.prn").string();
+  const std::vector<std::string> floor = {o.floor, receipt.string(), out};
   const std::vector<std::string> traduzir = {o.dovrapos, "traduzir", "--modelo", "ppEscPosEpson",
-                                             receipt.string(), "-o", (dir / "saida-30.prn").string()};
+                                             receipt.string(), "-o", out};
   constexpr int kRuns = 300;
+  Run(floor);
   Run(traduzir);
-  Figures t;
-  for (int i = 0; i < kRuns; ++i) t.Add(Run(traduzir));
-  std::printf("cupom típico de 30 itens, processo inteiro de dovrapos traduzir, %d execuções:\n"
-              "  mediana %.2f ms, mínimo %.2f ms (CPU %.2f ms)   meta: até 2 ms\n",
-              kRuns, Median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()),
+  Figures f, t;
+  for (int i = 0; i < kRuns; ++i) {
+    f.Add(Run(floor));
+    t.Add(Run(traduzir));
+  }
+  std::printf("cupom típico de 30 itens (com acentos), processo inteiro, %d execuções alternadas:\n"
+              "  piso      mediana %.2f ms, mínimo %.2f ms (CPU %.2f ms)\n"
+              "  traduzir  mediana %.2f ms, mínimo %.2f ms (CPU %.2f ms)   meta: até 2 ms\n",
+              kRuns, Median(f.wall), *std::min_element(f.wall.begin(), f.wall.end()),
+              Median(f.cpu), Median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()),
               Median(t.cpu));
 }
 
