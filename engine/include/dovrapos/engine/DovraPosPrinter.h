@@ -130,13 +130,13 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   void TranslateBlock(std::size_t index, const TDovraTag& tag, const std::string& content,
                       std::string& out) override;
 
-  // Steps 1 to 5 of Imprimir without the port: the buffered lines, each followed by the line
-  // break, with the buffer emptied; then the log of the text and flags.
+  // The buffered lines, each followed by the dialect's line break; the buffer is emptied.
   std::string TakeBufferedLines();
+  // The two log lines of a print: the copies and flags, then the text.
   void LogImprimir(const std::string& data, int copias, bool decodificarTags);
-  // Steps 2 to 9 of Imprimir once the buffered lines are in `data`: the log, the composition,
-  // then every copy prepared for sending (on a port opened first, with openPort) and handed to
-  // `send`.
+  // What Imprimir does once its checks passed and the buffered lines are in `data`: the log,
+  // the composition, then every copy prepared for sending (on a port opened first, with
+  // openPort) and handed to `send`.
   void ComposeCopies(std::string& data, const std::string& text, bool addLineBreak,
                      bool decodificarTags, bool convertCodePage, int copias, bool openPort,
                      const TDovraPosSend& send);
