@@ -1,5 +1,5 @@
-// imprimir and traduzir: the same printer, the same text, the same Imprimir call; traduzir
-// takes the bytes over before they reach a port.
+// imprimir and traduzir: the same printer and the same text; imprimir prints it, traduzir
+// composes the bytes Imprimir would send, with no port.
 #include "cli/Commands.h"
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/engine/TraduzirTexto.h>

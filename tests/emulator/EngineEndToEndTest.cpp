@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include "emulator/responder/Responder.h"
 #include "tests/emulator/EmulatorTestSupport.h"
 
 namespace dovra::emulator::test {
@@ -19,20 +21,14 @@ const TConditions kAll{C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGaveta
 
 // What each model's status reading can see at all: Elgin's ENQ byte has no error and no busy
 // bit; plain text and ESC/P2 printers report nothing.
-TConditions Visible(TDovraPosPrinterModelo m) {
-  switch (m) {
-    case ppEscVox:
-      return {C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGavetaAberta, C::kOffline};
-    case ppTexto:
-    case ppEscEpsonP2:
-      return {};
-    default:
-      return kAll;
-  }
-}
+TConditions Visible(TDovraPosPrinterModelo m) { return MakeResponder(m, {})->Reportable(); }
 
-const TDovraPosPrinterModelo kModels[] = {ppTexto,  ppEscPosEpson, ppEscBematech, ppEscDaruma,
-                                          ppEscVox, ppEscDiebold,  ppEscEpsonP2};
+std::vector<TDovraPosPrinterModelo> AllModels() {
+  std::vector<TDovraPosPrinterModelo> models;
+  for (const TDovraPosModel& m : Models()) models.push_back(m.modelo);
+  return models;
+}
+const std::vector<TDovraPosPrinterModelo> kModels = AllModels();
 
 TServerOptions Options(TDovraPosPrinterModelo m, TConditions state = {}) {
   TServerOptions o;
