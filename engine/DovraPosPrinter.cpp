@@ -126,8 +126,8 @@ void TDovraPosPrinter::Desativar() {
   if (LogEnabled())
     WriteLogLine(kCrLf + kRule + kCrLf + "DESATIVAR - " + LogDateTime() + kCrLf + kRule + kCrLf,
                  false, false);
-  device_->Desativar();
   initialized_ = false;
+  device_->Desativar();
 }
 
 void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool decodificarTags,
@@ -263,8 +263,8 @@ void TDovraPosPrinter::EnsurePortOpen() {
 void TDovraPosPrinter::EnsurePortClosed() {
   if (!device_->Ativo()) return;
   if (LogEnabled()) WriteLogLine("Desativando a porta: " + device_->Porta(), false, true);
-  device_->Desativar();
   if (!device_->KeepsPrinterStateWhileClosed()) initialized_ = false;
+  device_->Desativar();
 }
 
 void TDovraPosPrinter::WriteLogLine(const std::string& line, bool translateUnprintable,
