@@ -26,8 +26,9 @@ constexpr const char* kPrinterOptionsHead =
 constexpr const char* kPrinterOptionsTail =
     "  --pagina-codigo P         página de código, pelo nome (pcNone, pc437, pc850, pc852, pc860,\n"
     "                            pcUTF8, pc1252) ou número (0 a 6)\n"
-    "  --porta P                 porta: COM1, LPT1, /dev/ttyUSB0, TCP:host[:porta], RAW:impressora,\n"
-    "                            FILE:arquivo, ...\n"
+    "  --porta P                 porta: COM1, LPT1, /dev/ttyUSB0, /dev/usb/lp0, TCP:host[:porta],\n"
+    "                            RAW:impressora, FILE:arquivo, ... (não as portas de hooks, como USB\n"
+    "                            e DLL, que só um programa que use a biblioteca implementa)\n"
     "  --colunas N               colunas na fonte normal (1 a 999)\n"
     "  --espaco-entre-linhas N   espaço entre linhas (0 a 255; 0 = padrão da impressora)\n"
     "  --linhas-pular N          linhas entre cupons (0 a 255)\n"
@@ -91,7 +92,7 @@ std::string HelpText(Command command) {
       text += PrinterOptions();
       break;
     case Command::Info:
-      text += "Lê a identificação da impressora (portas seriais, TCP ou DLL/USB).\n\n";
+      text += "Lê a identificação da impressora (portas seriais ou TCP).\n\n";
       text += PrinterOptions();
       break;
     case Command::Portas:

@@ -16,6 +16,7 @@ void Print(TDovraPosPrinter& printer, const std::string& text, int copias) {
 int RunImprimir(const Options& o) {
   TDovraPosPrinter printer;
   ApplyPrinterOptions(o, printer);
+  RequireUsablePort(o, printer);
   const std::string text = ReadInputText(o.arquivo);
   printer.Ativar();
   try {

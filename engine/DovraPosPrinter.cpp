@@ -118,8 +118,8 @@ void TDovraPosPrinter::Desativar() {
   if (LogEnabled())
     WriteLogLine(Rule() + "DESATIVAR - " + LogDateTime() + Rule(),
                  false, false);
-  device_->Desativar();
   initialized_ = false;
+  device_->Desativar();
 }
 
 std::string TDovraPosPrinter::TakeBufferedLines() {
@@ -334,8 +334,8 @@ void TDovraPosPrinter::EnsurePortOpen() {
 void TDovraPosPrinter::EnsurePortClosed() {
   if (!device_->Ativo()) return;
   if (LogEnabled()) WriteLogLine("Desativando a porta: " + device_->Porta(), false, true);
-  device_->Desativar();
   if (!device_->KeepsPrinterStateWhileClosed()) initialized_ = false;
+  device_->Desativar();
 }
 
 void TDovraPosPrinter::WriteLogLine(const std::string& line, bool translateUnprintable,

@@ -172,11 +172,21 @@ TEST(EngineEndToEnd, HangingUpMidJobKeepsWhatArrived) {
   const std::vector<std::string> t = server.WaitForTranscripts(1);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0], "primeira linha\n");
+  // The printer is gone: sending may fail at once; if not, closing finds that it did not take
+  // everything. Either way the job is not reported as printed.
+  bool reported = false;
   try {
-    printer.Imprimir("segunda\n");  // the printer is gone; this may or may not fail at once
+    printer.Imprimir("segunda\n");
   } catch (const EDovraError&) {
+    reported = true;
   }
-  printer.Desativar();
+  try {
+    printer.Desativar();
+  } catch (const EDovraError&) {
+    reported = true;
+  }
+  EXPECT_TRUE(reported) << "a job the printer never took was reported as printed";
+  EXPECT_FALSE(printer.Device().Ativo());
 }
 
 // One receipt with every kind of element, printed through the engine.
