@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev xvfb xauth
   libzint-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev
+  valgrind
 )
 
 missing=()
