@@ -144,8 +144,11 @@ TEST(DovraposTags, OneLinePerRegistration) {
   ProgramResult r = Dovrapos({"tags"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 75u);
+  ASSERT_EQ(lines.size(), 76u);
   EXPECT_EQ(lines[0].rfind("<e> - Liga Expandido", 0), 0u) << lines[0];
+  // Tags of our own come after all the others.
+  EXPECT_EQ(lines[74].rfind("<ignorar_tags> - Bloco", 0), 0u) << lines[74];
+  EXPECT_EQ(lines[75], "<imagem> - Bloco - Imagem PNG ou JPEG impressa em bitmap");
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("<ce> - Bloco - ", 0) == 0; }),

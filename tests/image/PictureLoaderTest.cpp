@@ -29,21 +29,10 @@ using dovra::testing::PngLayout;
 using dovra::testing::TempFolderTest;
 using dovra::testing::WriteFile;
 
-// A 16 x 8 picture with a different pattern in every row, so bit order, polarity and row order
-// all show: bit 7 of the first byte is the leftmost dot, 1 = black.
-const std::uint8_t kPattern[8][2] = {
-    {0x80, 0x01}, {0xFF, 0x00}, {0x00, 0xFF}, {0xAA, 0x55},
-    {0x0F, 0xF0}, {0x12, 0x34}, {0xC3, 0x3C}, {0xFE, 0x7F},
-};
-
-bool PatternBlack(int x, int y) { return (kPattern[y][x / 8] >> (7 - x % 8)) & 1; }
-
-// The pattern's black dots opaque; its white dots white, or transparent black where the layout
-// has transparency (which must come out white all the same).
-GreyDot PatternDot(int x, int y, bool transparentWhite) {
-  if (PatternBlack(x, y)) return {0, 255};
-  return transparentWhite ? GreyDot{0, 0} : GreyDot{255, 255};
-}
+using dovra::testing::kPattern16x8;
+using dovra::testing::PngDeclaringSize;
+using dovra::testing::Pattern16x8Black;
+using dovra::testing::Pattern16x8Dot;
 
 double BlackShare(const MonoBitmap& m, int x0, int x1, int y0, int y1) {
   int black = 0;
@@ -63,10 +52,10 @@ class PictureLoaderTest : public TempFolderTest {
 
 TEST_F(PictureLoaderTest, BlackAndWhitePngGivesExactRasterCommand) {
   const std::string path =
-      Write("logo.png", EncodePng(16, 8, PngLayout::Grey1, [](int x, int y) { return PatternDot(x, y, false); }));
+      Write("logo.png", EncodePng(16, 8, PngLayout::Grey1, [](int x, int y) { return Pattern16x8Dot(x, y, false); }));
   const MonoBitmap picture = LoadPicture(path, 576);
   std::string expected = "\x1D\x76\x30\x00\x02\x00\x08\x00"s;
-  for (const auto& row : kPattern) expected += {char(row[0]), char(row[1])};
+  for (const auto& row : kPattern16x8) expected += {char(row[0]), char(row[1])};
   EXPECT_EQ(RasterImageCommand(picture), expected);
 }
 
@@ -89,11 +78,11 @@ TEST_F(PictureLoaderTest, EveryPngLayoutGivesTheSameDots) {
   MonoBitmap expected(16, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x)
-      if (PatternBlack(x, y)) expected.SetBlack(x, y);
+      if (Pattern16x8Black(x, y)) expected.SetBlack(x, y);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(NameOf(c.layout)) + (c.interlaced ? " interlaced" : ""));
     const std::string png = EncodePng(
-        16, 8, c.layout, [&](int x, int y) { return PatternDot(x, y, c.transparentWhite); }, c.interlaced);
+        16, 8, c.layout, [&](int x, int y) { return Pattern16x8Dot(x, y, c.transparentWhite); }, c.interlaced);
     EXPECT_EQ(DecodePicture(png, "logo.png", 576), expected);
   }
 }
@@ -266,26 +255,6 @@ std::string WithByteFlipped(std::string bytes, std::size_t at) {
   return bytes;
 }
 
-// A 1 x 1 PNG whose header (IHDR, with its CRC redone) declares width x height.
-std::string PngDeclaring(int width, int height) {
-  const DotAt white = [](int, int) { return GreyDot{}; };
-  std::string png = EncodePng(1, 1, PngLayout::Grey8, white);
-  // IHDR's data starts at byte 16: width and height, 4 bytes each, big-endian; the chunk CRC
-  // covers "IHDR" and the data, and is redone here.
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
-    png[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
-  }
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 12; i < 12 + 4 + 13; ++i) {
-    crc ^= static_cast<std::uint8_t>(png[i]);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc ^= 0xFFFFFFFFu;
-  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
-  return png;
-}
-
 // Every refusal names the file and says why; none of them gives a picture.
 TEST_F(PictureLoaderTest, BadFilesAreRefusedNamingTheFile) {
   const DotAt noise = [](int x, int y) { return GreyDot{std::uint8_t((x * 37 + y * 91) % 256), 255}; };
@@ -301,9 +270,9 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedNamingTheFile) {
       {"png header only", Cut(png, 40), TImageErrorKind::Corrupt, "corrompido"},
       {"jpeg cut short", Cut(jpeg, jpeg.size() / 2), TImageErrorKind::Corrupt, "corrompido"},
       {"jpeg header only", Cut(jpeg, 3), TImageErrorKind::Corrupt, "corrompido"},
-      {"declared 40000 x 40000", PngDeclaring(40000, 40000), TImageErrorKind::TooLarge,
+      {"declared 40000 x 40000", PngDeclaringSize(40000, 40000), TImageErrorKind::TooLarge,
        "40000 x 40000 pontos"},
-      {"declared 5000000 wide", PngDeclaring(5000000, 10), TImageErrorKind::TooLarge, "grande demais"},
+      {"declared 5000000 wide", PngDeclaringSize(5000000, 10), TImageErrorKind::TooLarge, "grande demais"},
       {"too tall for the paper", EncodePng1Bit(100, 20000, [](int, std::uint8_t* row) { std::fill_n(row, 13, 0xFF); }),
        TImageErrorKind::TooLarge, "20000 pontos de altura"},
   };

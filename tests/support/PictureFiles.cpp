@@ -36,6 +36,18 @@ void Put16(std::vector<png_byte>& row, unsigned v) {
 
 }  // namespace
 
+const std::uint8_t kPattern16x8[8][2] = {
+    {0x80, 0x01}, {0xFF, 0x00}, {0x00, 0xFF}, {0xAA, 0x55},
+    {0x0F, 0xF0}, {0x12, 0x34}, {0xC3, 0x3C}, {0xFE, 0x7F},
+};
+
+bool Pattern16x8Black(int x, int y) { return (kPattern16x8[y][x / 8] >> (7 - x % 8)) & 1; }
+
+GreyDot Pattern16x8Dot(int x, int y, bool transparentWhite) {
+  if (Pattern16x8Black(x, y)) return {0, 255};
+  return transparentWhite ? GreyDot{0, 0} : GreyDot{255, 255};
+}
+
 const char* NameOf(PngLayout layout) {
   switch (layout) {
     case PngLayout::Grey1: return "Grey1";
@@ -121,6 +133,24 @@ std::string EncodePng(int width, int height, PngLayout layout, const DotAt& dot,
   png_set_rows(w.png, w.info, pointers.data());
   png_write_png(w.png, w.info, PNG_TRANSFORM_IDENTITY, nullptr);
   return w.out;
+}
+
+std::string PngDeclaringSize(int width, int height) {
+  std::string png = EncodePng(1, 1, PngLayout::Grey8, [](int, int) { return GreyDot{}; });
+  // IHDR's data starts at byte 16: width and height, 4 bytes each, big-endian; the chunk's CRC
+  // (bytes 29 to 32) covers "IHDR" and the data, and is redone here.
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+    png[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+  }
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 12; i < 12 + 4 + 13; ++i) {
+    crc ^= static_cast<std::uint8_t>(png[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  return png;
 }
 
 std::string EncodePng1Bit(int width, int height,

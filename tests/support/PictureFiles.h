@@ -14,6 +14,15 @@ struct GreyDot {
 };
 using DotAt = std::function<GreyDot(int x, int y)>;
 
+// A 16 x 8 black-and-white picture with a different pattern in every row, so bit order,
+// polarity and row order all show: bit 7 of the first byte of a row is its leftmost dot,
+// 1 = black.
+extern const std::uint8_t kPattern16x8[8][2];
+bool Pattern16x8Black(int x, int y);
+// The pattern as PNG dots: black opaque; white, or transparent black with transparentWhite
+// (which must come out white all the same).
+GreyDot Pattern16x8Dot(int x, int y, bool transparentWhite = false);
+
 // How a PNG stores its dots. Grey1 keeps only pure black and white; the palette layouts hold
 // at most 256 different dots.
 enum class PngLayout { Grey1, Grey8, Grey16, GreyAlpha8, Rgb8, Rgba8, Rgba16, Palette8, PaletteAlpha8 };
@@ -21,6 +30,9 @@ const char* NameOf(PngLayout layout);
 
 std::string EncodePng(int width, int height, PngLayout layout, const DotAt& dot,
                       bool interlaced = false);
+
+// A 1 x 1 PNG whose header declares width x height (a picture too large to decode).
+std::string PngDeclaringSize(int width, int height);
 
 // A one-bit grey PNG whose rows are written straight from fill(y, row): ceil(width / 8) bytes,
 // most significant bit first, 1 = white. For pictures too big to describe dot by dot.

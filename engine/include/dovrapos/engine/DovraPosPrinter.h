@@ -17,6 +17,8 @@
 
 namespace dovra {
 
+class TPictureComposition;
+
 // Log and send event: the line (or bytes) and a flag the handler sets to take it over.
 using TDovraGravarLog = std::function<void(const std::string& aLogLine, bool& tratado)>;
 // Receives the bytes of one send (Compor).
@@ -156,6 +158,11 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   void EnsurePortClosed();
   void FlushLineBufferIfFull();
   void RegisterVocabulary();
+  // <imagem>: the picture file named by the tag's content, printed as the current alignment
+  // places it. Raises for a model without a picture command and for a file that cannot be used.
+  void AppendPicture(const std::string& content, std::string& out);
+  // A tag's content as UTF-8 text, undoing the code-page step the text went through.
+  std::string TagContentAsText(const std::string& content) const;
 
   std::unique_ptr<TDovraDevice> device_;
   std::unique_ptr<TDovraPosPrinterClass> dialect_;
@@ -181,6 +188,10 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   int linhasBuffer_ = 0;
   TDovraGravarLog onGravarLog_;
   TDovraGravarLog onEnviarStringDevice_;
+  // The pictures of the text being composed.
+  std::unique_ptr<TPictureComposition> pictures_;
+  // The code page the text being composed was converted to (0: left as it was).
+  int contentCodePage_ = 0;
 };
 
 }  // namespace dovra
