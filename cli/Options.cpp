@@ -17,7 +17,8 @@ enum Scope : unsigned {
   kTraduzir = 1u << 1,
   kStatus = 1u << 2,
   kInfo = 1u << 3,
-  kPrinter = kImprimir | kTraduzir | kStatus | kInfo,
+  kLogo = 1u << 4,
+  kPrinter = kImprimir | kTraduzir | kStatus | kInfo | kLogo,
 };
 
 unsigned ScopeOf(Command c) {
@@ -26,6 +27,7 @@ unsigned ScopeOf(Command c) {
     case Command::Traduzir: return kTraduzir;
     case Command::Status: return kStatus;
     case Command::Info: return kInfo;
+    case Command::Logo: return kLogo;
     default: return 0;
   }
 }
@@ -135,6 +137,10 @@ const std::vector<OptionSpec>& OptionTable() {
          p.o.tentativas = p.Number("--tentativas", v, 1, 100);
        }},
       {"-o", kTraduzir, [](const Parser& p, const std::string& v) { p.o.saida = v; }},
+      {"--kc1", kLogo,
+       [](const Parser& p, const std::string& v) { p.o.kc1 = p.Number("--kc1", v, 32, 126); }},
+      {"--kc2", kLogo,
+       [](const Parser& p, const std::string& v) { p.o.kc2 = p.Number("--kc2", v, 32, 126); }},
   };
   return table;
 }
@@ -146,6 +152,7 @@ Command CommandNamed(const std::string& name) {
   if (name == "status") return Command::Status;
   if (name == "info") return Command::Info;
   if (name == "portas") return Command::Portas;
+  if (name == "logo") return Command::Logo;
   return Command::None;
 }
 
@@ -185,6 +192,17 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!looksLikeOption) {
+      if (o.command == Command::Logo && !o.logoAction) {
+        if (arg == "gravar") o.logoAction = Options::LogoAction::Gravar;
+        else if (arg == "apagar") o.logoAction = Options::LogoAction::Apagar;
+        else parser.Fail("ação desconhecida: \"" + arg + "\" (use gravar ou apagar)");
+        continue;
+      }
+      if (o.command == Command::Logo && o.logoAction == Options::LogoAction::Gravar) {
+        if (o.arquivo) parser.Fail("mais de um arquivo de imagem: \"" + arg + "\"");
+        o.arquivo = arg;
+        continue;
+      }
       if (!takesFile) parser.Fail("argumento inesperado: \"" + arg + "\"");
       if (o.arquivo) parser.Fail("mais de um arquivo de entrada: \"" + arg + "\"");
       o.arquivo = arg;
@@ -208,6 +226,11 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++i];
     }
     spec->apply(parser, *value);
+  }
+  if (o.command == Command::Logo) {
+    if (!o.logoAction) parser.Fail("informe a ação: gravar ou apagar");
+    if (o.logoAction == Options::LogoAction::Gravar && !o.arquivo)
+      parser.Fail("informe o arquivo de imagem (PNG ou JPEG) a gravar");
   }
   return o;
 }
@@ -235,6 +258,8 @@ void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer) {
   if (o.ignorarTags) printer.SetIgnorarTags(*o.ignorarTags);
   if (o.log) printer.SetArqLOG(*o.log);
   if (o.serial) printer.Device().SetParamsString(*o.serial);
+  if (o.kc1) printer.ConfigLogo().SetKeyCode1(static_cast<std::uint8_t>(*o.kc1));
+  if (o.kc2) printer.ConfigLogo().SetKeyCode2(static_cast<std::uint8_t>(*o.kc2));
 }
 
 void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer) {

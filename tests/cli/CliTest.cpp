@@ -239,6 +239,15 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
       {"status", "arquivo.txt"},
       {"tags", "--porta", "COM1"},
       {"portas", "extra"},
+      {"logo"},
+      {"logo", "pintar"},
+      {"logo", "gravar"},
+      {"logo", "gravar", "a.png", "b.png"},
+      {"logo", "apagar", "a.png"},
+      {"logo", "gravar", "a.png", "--kc1", "31"},
+      {"logo", "apagar", "--kc2", "127"},
+      {"logo", "gravar", "a.png", "-o", "x"},
+      {"imprimir", "--kc1", "40"},
   };
   for (const std::vector<std::string>& args : cases) {
     ProgramResult r = Dovrapos(args);
@@ -249,7 +258,7 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST(DovraposErrors, HelpForEverySubcommand) {
-  for (const char* command : {"imprimir", "traduzir", "tags", "status", "info", "portas"}) {
+  for (const char* command : {"imprimir", "traduzir", "tags", "status", "info", "portas", "logo"}) {
     ProgramResult r = Dovrapos({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Uso: dovrapos ") + command, 0), 0u) << r.out;
@@ -278,6 +287,11 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
        dir.File("ausente.ini")},
       {{"imprimir", "--porta", dir.File("z.txt"), dir.File("sem-texto.txt")},
        dir.File("sem-texto.txt")},
+      {{"logo", "gravar", dir.File("ausente.png"), "--modelo", "ppEscPosEpson", "--porta",
+        dir.File("w.txt")},
+       "Arquivo de imagem não encontrado: \"" + dir.File("ausente.png") + "\""},
+      {{"logo", "apagar", "--modelo", "ppEscBematech", "--porta", dir.File("v.txt")},
+       "O modelo EscBematech não grava logotipos na impressora"},
   };
   for (const Case& c : cases) {
     ProgramResult r = Dovrapos(c.args, "texto");
@@ -291,6 +305,9 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
   // Neither a missing configuration nor a missing text may reach the port.
   EXPECT_FALSE(std::filesystem::exists(dir.File("y.txt")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("z.txt")));
+  // Nor a picture that could not be read, nor a command the model does not have.
+  EXPECT_EQ(ReadFile(dir.File("w.txt")), "");
+  EXPECT_EQ(ReadFile(dir.File("v.txt")), "");
 }
 
 }  // namespace
