@@ -25,6 +25,9 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersion.cmake DESTINATION ${DOVRA_CMAKE_DIR})
 
-# pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links.
+# pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links. The
+# prefix is found from the file's own place, so the tree works wherever it is installed.
+file(RELATIVE_PATH DOVRA_PC_TO_PREFIX "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" DOVRA_PC_TO_PREFIX "${DOVRA_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/dovrapos.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
