@@ -71,9 +71,14 @@ class TFprincipal : public QMainWindow {
   bool Idle() const;
 
  private:
+  static constexpr const char* kAtivar = "Ativar";
+  static constexpr const char* kDesativar = "Desativar";
+
+  // The controls and their arrangement (PrincipalControls.cpp).
   void BuildControls();
   // The built-in tests, three to a row.
   QGridLayout* BuildTestButtons();
+  void FitToScreen();
   void WireHandlers();
   // Runs one handler: an error it raises is shown in a message box and the program goes on.
   void Guarded(const std::function<void()>& handler);
