@@ -101,6 +101,7 @@ TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
 }
 
 TFprincipal::~TFprincipal() {
+  if (core_->Busy()) QApplication::restoreOverrideCursor();
   // The work under way ends before the controls it reports to.
   core_.reset();
 }
@@ -111,12 +112,12 @@ const std::string& TFprincipal::ProgramFolder() const { return core_->ProgramFol
 
 bool TFprincipal::Idle() const { return !core_->Busy() && !core_->LookingUp(); }
 
-void TFprincipal::WireHandlers() {
-  const auto onClick = [this](QAbstractButton* button, std::function<void()> handler) {
-    connect(button, &QAbstractButton::clicked, this,
-            [this, handler = std::move(handler)] { Guarded(handler); });
-  };
+void TFprincipal::OnClick(QAbstractButton* button, std::function<void()> handler) {
+  connect(button, &QAbstractButton::clicked, this,
+          [this, handler = std::move(handler)] { Guarded(handler); });
+}
 
+void TFprincipal::WireHandlers() {
   controls_->OnUserChange([this](const TPdvSetting& row) { Guarded([this, &row] { SettingChanged(row); }); });
   portPause_ = new QTimer(this);
   portPause_->setSingleShot(true);
@@ -124,13 +125,13 @@ void TFprincipal::WireHandlers() {
   connect(portPause_, &QTimer::timeout, this, [this] { core_->RefreshPrinterNames(); });
   connect(cbxPorta_, &QComboBox::editTextChanged, portPause_, qOverload<>(&QTimer::start));
 
-  onClick(bAtivar_, [this] { bAtivarClick(); });
-  onClick(bImprimir_, [this] { bImprimirClick(); });
-  onClick(bPreVisualizar_, [this] { bPreVisualizarClick(); });
-  onClick(bLimpar_, [this] { mImp_->clear(); });
-  onClick(sbArqLog_, [this] { SbArqLogClick(); });
-  onClick(btSerial_, [this] { btSerialClick(); });
-  onClick(bitBtn1_, [this] { BitBtn1Click(); });
+  OnClick(bAtivar_, [this] { bAtivarClick(); });
+  OnClick(bImprimir_, [this] { bImprimirClick(); });
+  OnClick(bPreVisualizar_, [this] { bPreVisualizarClick(); });
+  OnClick(bLimpar_, [this] { mImp_->clear(); });
+  OnClick(sbArqLog_, [this] { SbArqLogClick(); });
+  OnClick(btSerial_, [this] { btSerialClick(); });
+  OnClick(bitBtn1_, [this] { BitBtn1Click(); });
 }
 
 void TFprincipal::Guarded(const std::function<void()>& handler) {
@@ -161,15 +162,16 @@ std::function<void(std::exception_ptr)> TFprincipal::Then(std::function<void()> 
 }
 
 void TFprincipal::ShowBusy(bool busy) {
-  // The window takes no input while the printer works, and keeps painting.
+  // The window takes no input while the printer works, and keeps painting; message boxes
+  // shown meanwhile still take their answer.
   if (busy) {
     QWidget* focus = QApplication::focusWidget();
     focusBeforeBusy_ = focus && client_->isAncestorOf(focus) ? focus : nullptr;
     client_->setEnabled(false);
-    setCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
   } else {
     client_->setEnabled(true);
-    unsetCursor();
+    QApplication::restoreOverrideCursor();
     if (focusBeforeBusy_) focusBeforeBusy_->setFocus();
   }
 }

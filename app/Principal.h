@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -80,6 +81,8 @@ class TFprincipal : public QMainWindow {
   QGridLayout* BuildTestButtons();
   void FitToScreen();
   void WireHandlers();
+  // `handler` runs guarded when the button is clicked.
+  void OnClick(QAbstractButton* button, std::function<void()> handler);
   // Runs one handler: an error it raises is shown in a message box and the program goes on.
   void Guarded(const std::function<void()>& handler);
   void Report(std::exception_ptr error);

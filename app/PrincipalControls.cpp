@@ -255,7 +255,7 @@ QGridLayout* TFprincipal::BuildTestButtons() {
   for (const TestButton& test : tests) {
     QPushButton* button = NewButton(client_, test.name, test.caption);
     grid->addWidget(button, i / 3, i % 3);
-    connect(button, &QAbstractButton::clicked, this, [this, handler = test.handler] { Guarded(handler); });
+    OnClick(button, test.handler);
     ++i;
   }
   return grid;

@@ -97,7 +97,8 @@ TEST_F(ResponsiveWindowTest, AStatusReadThatTimesOutLeavesTheWindowPainting) {
   QTest::mouseClick(Button("bLerStatus"), Qt::LeftButton);
   EXPECT_FALSE(Window().Idle()) << "the read goes on behind the window";
   EXPECT_FALSE(Window().centralWidget()->isEnabled()) << "no input while the printer works";
-  EXPECT_EQ(Window().cursor().shape(), Qt::WaitCursor);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
   const int paintsBefore = counter.paints;
   WaitUntilIdle();
   tick.stop();
@@ -106,7 +107,7 @@ TEST_F(ResponsiveWindowTest, AStatusReadThatTimesOutLeavesTheWindowPainting) {
   EXPECT_GE(ticks, 10);
   EXPECT_GE(counter.paints - paintsBefore, 10);
   EXPECT_TRUE(Window().centralWidget()->isEnabled());
-  EXPECT_NE(Window().cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(MemoLines(), QStringList({"stErroLeitura, "}));
   EXPECT_TRUE(prompts_.Errors().empty());
   EXPECT_FALSE(Printer().Active());
