@@ -331,17 +331,14 @@ void TFprincipal::SbArqLogClick() { shellOpen_(core_->InProgramFolder(edLog_->te
 
 void TFprincipal::btSerialClick() {
   TDovraPosPrinter& printer = core_->Printer();
-  TfrConfiguraSerial dialog(*prompts_, core_->Spooler(), this);
-  dialog.WorkDevice().SetPorta(printer.Porta());
-  // The dialog shows the port field's text; its device takes the same name, so that OK
-  // without a change hands back what the dialog showed.
-  const std::string shown = cbxPorta_->currentText().toStdString();
-  dialog.SetPortaSerialText(shown);
-  dialog.WorkDevice().SetPorta(shown);
-  dialog.WorkDevice().SetParamsString(printer.Device().ParamsString());
+  TfrConfiguraSerial dialog(*prompts_, this);
+  // The dialog shows the port field's text, so that OK without a change hands back what the
+  // dialog showed.
+  dialog.SetPorta(cbxPorta_->currentText().toStdString());
+  dialog.Settings().SetParamsString(printer.Device().ParamsString());
   if (dialog.exec() != QDialog::Accepted) return;
-  SetPortaText(dialog.WorkDevice().Porta());
-  printer.Device().SetParamsString(dialog.WorkDevice().ParamsString());
+  SetPortaText(dialog.Porta());
+  printer.Device().SetParamsString(dialog.Settings().ToString(true));
 }
 
 void TFprincipal::BitBtn1Click() {

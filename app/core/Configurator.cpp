@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/core/PortList.h"
 #include "app/core/SpoolerCache.h"
+#include <dovrapos/device/PortCatalogue.h>
 #include <dovrapos/device/PrintSpooler.h>
 
 namespace dovra {
@@ -62,7 +62,7 @@ void TConfigurator::ForwardLog(const std::string& line) {
 
 void TConfigurator::FindPorts(std::function<void(std::vector<std::string>)> done) {
   auto ports = std::make_shared<std::vector<std::string>>();
-  lookups_->Run([this, ports] { *ports = ConfiguratorPortList(*spooler_, findSerialPorts_); },
+  lookups_->Run([this, ports] { *ports = ListarPortas({findSerialPorts_, spooler_}); },
                [this, ports, done = std::move(done)](std::exception_ptr) {
                  RededucePort();
                  done(std::move(*ports));

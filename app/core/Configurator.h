@@ -76,8 +76,9 @@ class TConfigurator {
   // that cannot be read.
   PdvSettings LoadSettings(const std::string& file);
 
-  // Port lookups, on their own thread. FindPorts: the entries of the port list (and a fresh
-  // printer list for the port field). RefreshPrinterNames: asks the spooler for its printers
+  // Port lookups, on their own thread. FindPorts: the entries of the port list (ListarPortas:
+  // the serial ports found, the fixed ones, "RAW:" and each spooler printer), and with them a
+  // fresh printer list for the port field. RefreshPrinterNames: asks the spooler for its printers
   // once, unless a lookup is still under way (its answer will do). Either may find that the
   // port's kind changes with the new printer list, and then sets the port again.
   void FindPorts(std::function<void(std::vector<std::string> ports)> done);

@@ -10,9 +10,16 @@ TSpoolerCache::TSpoolerCache(std::shared_ptr<IPrintSpooler> spooler)
 std::vector<std::string> TSpoolerCache::Ask() {
   const std::lock_guard ask(askMutex_);
   std::vector<std::string> names = spooler_->PrinterNames();
+  std::optional<EDovraDeviceException> failure = spooler_->ListFailure();
   const std::lock_guard kept(keptMutex_);
   names_ = names;
+  failure_ = std::move(failure);
   return names;
+}
+
+std::optional<EDovraDeviceException> TSpoolerCache::ListFailure() {
+  const std::lock_guard kept(keptMutex_);
+  return failure_;
 }
 
 std::vector<std::string> TSpoolerCache::PrinterNames() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,8 @@ class TSpoolerCache : public IPrintSpooler {
   explicit TSpoolerCache(std::shared_ptr<IPrintSpooler> spooler);
 
   std::vector<std::string> PrinterNames() override;
+  // Why the last list asked for could not be read.
+  std::optional<EDovraDeviceException> ListFailure() override;
   int DefaultPrinterIndex() override;
   void SubmitRawDocument(const std::string& printer, const std::string& documentName,
                          const std::string& data) override;
@@ -37,6 +40,7 @@ class TSpoolerCache : public IPrintSpooler {
   std::mutex askMutex_;  // one question to the spooler at a time
   std::mutex keptMutex_;
   std::vector<std::string> names_;
+  std::optional<EDovraDeviceException> failure_;
   int defaultIndex_ = -1;
 };
 
