@@ -49,7 +49,7 @@ struct TFprincipalOptions {
   IUiPrompts* prompts = nullptr;
   // The print spooler of the printer's device (port list and port kinds); null: CUPS.
   std::shared_ptr<IPrintSpooler> spooler;
-  // The serial ports present; null: the device's AcharPortasSeriais with 64 ports.
+  // The serial ports present; null: the device's discovery of COM1 to COM64.
   std::function<std::vector<std::string>()> findSerialPorts;
   // Opens a file with its associated program; null: ShellOpen.
   std::function<void(const std::string&)> shellOpen;

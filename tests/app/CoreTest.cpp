@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -100,10 +101,15 @@ class TSlowSpooler : public IPrintSpooler {
     const std::lock_guard lock(mutex);
     return names;
   }
+  std::optional<EDovraDeviceException> ListFailure() override {
+    const std::lock_guard lock(mutex);
+    return failure;
+  }
   int DefaultPrinterIndex() override { return -1; }
   void SubmitRawDocument(const std::string&, const std::string&, const std::string&) override {}
 
   std::atomic<int> asked{0};
+  std::optional<EDovraDeviceException> failure;
   TGate gate;
   std::mutex mutex;
   std::vector<std::string> names;
@@ -212,6 +218,22 @@ TEST(SpoolerCache, TheUiThreadNeverWaitsForTheSpooler) {
     std::thread([&] { again = cache.Refresh(); }).join();
     return again;
   }()) << "the same list is no change";
+
+  // Why a list could not be read goes with it, so that a printer port reports the reason.
+  {
+    const std::lock_guard lock(spooler->mutex);
+    spooler->names.clear();
+    spooler->failure = EDovraDeviceException("servidor não respondeu", ErrorCategory::kTimeout);
+  }
+  std::optional<EDovraDeviceException> failure;
+  std::thread([&] {
+    cache.PrinterNames();
+    failure = cache.ListFailure();
+  }).join();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Category(), ErrorCategory::kTimeout);
+  ASSERT_TRUE(cache.ListFailure());
+  EXPECT_STREQ(cache.ListFailure()->what(), "servidor não respondeu");
 }
 
 class ConfiguratorTest : public ::testing::Test {
