@@ -44,6 +44,7 @@ int TSpoolerCache::DefaultPrinterIndex() {
 
 void TSpoolerCache::SubmitRawDocument(const std::string& printer, const std::string& documentName,
                                       const std::string& data) {
+  const std::lock_guard ask(askMutex_);
   spooler_->SubmitRawDocument(printer, documentName, data);
 }
 

@@ -1,7 +1,8 @@
 // The print spooler as the configurator asks it. On the user interface thread the printer
 // list is the spooler's last answer, so that typing a port name never waits for the spooler;
 // on every other thread (opening ports, printing, looking for ports) each question goes to
-// the spooler, one at a time, and its answer is kept for the user interface thread.
+// the spooler and its answer is kept for the user interface thread. The spooler is asked one
+// thing at a time.
 #pragma once
 
 #include <memory>
@@ -37,7 +38,7 @@ class TSpoolerCache : public IPrintSpooler {
 
   std::shared_ptr<IPrintSpooler> spooler_;
   const std::thread::id uiThread_;
-  std::mutex askMutex_;  // one question to the spooler at a time
+  std::mutex askMutex_;  // one call to the spooler at a time
   std::mutex keptMutex_;
   std::vector<std::string> names_;
   std::optional<EDovraDeviceException> failure_;
