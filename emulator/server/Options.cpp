@@ -3,6 +3,9 @@
 #include <charconv>
 #include <strings.h>
 
+#include <dovrapos/dialects/DovraPosModels.h>
+#include <dovrapos/util/TextFit.h>
+
 namespace dovra::emulator {
 
 namespace {
@@ -17,16 +20,26 @@ bool ParseInt(const std::string& text, int low, int high, int& out) {
 
 // "ppEscBematech" or "EscBematech", in any letter case.
 bool ParseModelo(const std::string& text, TDovraPosPrinterModelo& out) {
-  for (int i = 0; i < kModeloCount; ++i) {
-    const auto m = static_cast<TDovraPosPrinterModelo>(i);
-    const std::string name = NameOf(m);
+  for (const TDovraPosModel& m : Models()) {
+    const std::string name = m.name;
     if (::strcasecmp(text.c_str(), name.c_str()) == 0 ||
         ::strcasecmp(text.c_str(), name.substr(2).c_str()) == 0) {
-      out = m;
+      out = m.modelo;
       return true;
     }
   }
   return false;
+}
+
+// "ppTexto, ppEscPosEpson, ... ou ppEscEpsonP2", laid out after the option's name.
+std::string ModeloHelp() {
+  std::string names;
+  const auto models = Models();
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (i > 0) names += i + 1 < models.size() ? ", " : " ou ";
+    names += models[i].name;
+  }
+  return WrapWords("  --modelo M          ", names, 95);
 }
 
 void ParsePorta(const std::string& text, TServerOptions& o) {
@@ -63,7 +76,7 @@ void ParsePorta(const std::string& text, TServerOptions& o) {
 
 std::string UsageLine() {
   return "uso: pdv-impressora-virtual --modelo M [--porta TCP:127.0.0.1:9100 | --porta pty] "
-         "[--estado LISTA] [--colunas N] [--saida DIR] [--pagina-codigo N]";
+         "[--estado LISTA] [--colunas N] [--saida DIR] [--pagina-codigo N] [--ocioso S]";
 }
 
 std::string HelpText() {
@@ -72,8 +85,7 @@ std::string HelpText() {
          "Impressora de cupons virtual: recebe os comandos de um dos modelos, responde às\n"
          "consultas de status e identificação e grava a transcrição de cada cupom.\n"
          "\n"
-         "  --modelo M          ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox,\n"
-         "                      ppEscDiebold ou ppEscEpsonP2\n"
+         + ModeloHelp() +
          "  --porta P           TCP:endereço:porta (padrão TCP:127.0.0.1:9100; porta 0 escolhe\n"
          "                      uma porta livre) ou pty (cria um pseudo-terminal)\n"
          "  --estado LISTA      ok ou uma lista separada por vírgulas de pouco-papel, sem-papel,\n"
@@ -83,6 +95,16 @@ std::string HelpText() {
          "                      receipt-0001.png ao lado, quando há o desenho de cupons); sem\n"
          "                      esta opção a transcrição vai para a saída padrão\n"
          "  --pagina-codigo N   página de código ao ligar: 437, 850, 852, 860, 1252 ou 65001\n"
+         "  --ocioso S          encerra uma conexão TCP que passa S segundos sem enviar nada\n"
+         "                      (padrão 300; 0 nunca)\n"
+         "\n"
+         "Atende até " + std::to_string(TServer::kMaxServed) +
+         " conexões ao mesmo tempo, cada uma com o seu cupom; as demais esperam\n"
+         "na fila, na ordem de chegada. Um cupom sem corte é fechado ao chegar a " +
+         std::to_string(receipt::TReceiptBuilder::kMaxLines) + " linhas\n"
+         "ou " + std::to_string(receipt::TReceiptBuilder::kMaxBytes >> 20) +
+         " MiB, com a nota \"[LIMITE DE ...: CONTINUA NO CUPOM SEGUINTE]\", e o restante\n"
+         "segue no cupom seguinte.\n"
          "\n"
          "A primeira linha da saída é a porta (\"porta: TCP:127.0.0.1:9100\" ou\n"
          "\"porta: /dev/pts/7\"). Comandos na entrada padrão:\n"
@@ -129,6 +151,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                        cp == 65001);
       if (!ok) throw TUsageError("página de código inválida: \"" + v + "\"");
       c.server.printer.codePage = cp;
+    } else if (a == "--ocioso") {
+      if (!ParseInt(v, 0, 86400, c.server.idleSeconds)) {
+        throw TUsageError("tempo ocioso inválido: \"" + v + "\" (0 a 86400 segundos)");
+      }
     } else {
       throw TUsageError("opção desconhecida: " + a);
     }
