@@ -76,17 +76,17 @@ int Serve(const TServeOptions& o) {
   });
 
   const std::string config = o.config.value_or(DefaultPdvIniPath());
-  const std::string dados = o.dados.value_or(DefaultDataFolder());
-  const std::string tokenPath = o.dados ? *o.dados + "/" + kTokenFile : DefaultTokenPath();
-  MakeFolders(dados);
-  TFolderLock lock(dados + "/" + kLockFile);
-  const std::string token = LoadOrCreateToken(tokenPath);
-
   std::unique_ptr<TPrinterLink> printer = OpenEnginePrinter(config);
   const std::string porta = printer->Porta();
   if (porta.empty()) {
     throw std::runtime_error("O arquivo " + config + " não define a porta da impressora");
   }
+
+  const std::string dados = o.dados.value_or(DefaultDataFolder());
+  const std::string tokenPath = o.dados ? *o.dados + "/" + kTokenFile : DefaultTokenPath();
+  MakeFolders(dados);
+  TFolderLock lock(dados + "/" + kLockFile);
+  const std::string token = LoadOrCreateToken(tokenPath);
   auto store = std::make_unique<TSqliteJobStore>(dados + "/" + kQueueFile);
   const std::int64_t waiting = store->WaitingCount();
 

@@ -1,5 +1,8 @@
 #include <dovrapos/service/SqliteJobStore.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "SqliteDb.h"
@@ -76,6 +79,11 @@ std::optional<TJob> ReadJob(TSqliteStatement& s) {
 }  // namespace
 
 TSqliteJobStore::TSqliteJobStore(const std::string& path) {
+  // The receipts are the shop's business: the file (and the log files SQLite makes with its
+  // mode) is for the service's user only.
+  if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0) {
+    ::close(fd);
+  }
   writerDb_ = std::make_unique<TSqliteDb>(path);
   // The log mode is kept in the file; FULL syncs the log at every commit, so a job stored is
   // on disk before its caller hears so, whatever happens to the process or the machine.
