@@ -39,9 +39,10 @@ class THttpClient {
     if (!token_.empty() && headers.find("Authorization") == headers.end()) {
       headers.emplace("Authorization", "Bearer " + token_);
     }
-    const httplib::Result r = method == "GET"    ? client_.Get(path, headers)
-                              : method == "POST" ? client_.Post(path, headers, body, "application/json")
-                                                 : client_.Options(path, headers);
+    const httplib::Result r = method == "GET"      ? client_.Get(path, headers)
+                              : method == "POST"   ? client_.Post(path, headers, body, "application/json")
+                              : method == "DELETE" ? client_.Delete(path, headers)
+                                                   : client_.Options(path, headers);
     TReply reply;
     if (!r) return reply;
     reply.status = r->status;
