@@ -33,6 +33,8 @@ class THttpClient {
   }
 
   void SetToken(std::string token) { token_ = std::move(token); }
+  // One connection for every request, as a browser keeps it.
+  void KeepAlive() { client_.set_keep_alive(true); }
 
   TReply Send(const std::string& method, const std::string& path, const std::string& body = "",
               httplib::Headers headers = {}) {
