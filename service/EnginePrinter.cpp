@@ -7,6 +7,19 @@
 namespace dovra::service {
 namespace {
 
+// Closes the port when printing failed; the printing error is the one reported.
+struct TCloseAfterFailure {
+  TDovraPosPrinter& printer;
+  bool printed = false;
+  ~TCloseAfterFailure() {
+    if (printed) return;
+    try {
+      printer.Desativar();
+    } catch (...) {
+    }
+  }
+};
+
 class TEnginePrinter : public TPrinterLink {
  public:
   explicit TEnginePrinter(const std::string& pdvIni) {
@@ -19,16 +32,9 @@ class TEnginePrinter : public TPrinterLink {
 
   void Print(const std::string& texto, int copias) override {
     printer_.Ativar();
-    try {
-      printer_.Imprimir(texto, false, true, true, copias);
-    } catch (...) {
-      // The send error is the one to report.
-      try {
-        printer_.Desativar();
-      } catch (...) {
-      }
-      throw;
-    }
+    TCloseAfterFailure guard{printer_};
+    printer_.Imprimir(texto, false, true, true, copias);
+    guard.printed = true;
     // Closing is part of the job: the port may report there that bytes did not arrive.
     printer_.Desativar();
   }

@@ -124,17 +124,29 @@ class JsonReader {
     Fail(AtEnd() ? "fim inesperado do texto" : "valor esperado");
   }
 
-  TJson ObjectValue(int depth) {
-    Expect('{');
-    TJson object = TJson::Object();
-    std::unordered_set<std::string> names;
+  // "<open> item, item, ... <close>", with blanks anywhere between.
+  template <typename ReadItem>
+  void List(char open, char close, ReadItem readItem) {
+    Expect(open);
     SkipBlanks();
-    if (Peek() == '}') {
+    if (Peek() == close) {
       ++pos_;
-      return object;
+      return;
     }
     for (;;) {
       SkipBlanks();
+      readItem();
+      SkipBlanks();
+      if (Peek() != ',') break;
+      ++pos_;
+    }
+    Expect(close);
+  }
+
+  TJson ObjectValue(int depth) {
+    TJson object = TJson::Object();
+    std::unordered_set<std::string> names;
+    List('{', '}', [&] {
       if (Peek() != '"') Fail("nome de campo esperado");
       std::string key = StringValue();
       if (!names.insert(key).second) Fail("campo repetido \"" + key + "\"");
@@ -142,35 +154,14 @@ class JsonReader {
       Expect(':');
       SkipBlanks();
       object.members_.emplace_back(std::move(key), Value(depth + 1));
-      SkipBlanks();
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      Expect('}');
-      return object;
-    }
+    });
+    return object;
   }
 
   TJson ArrayValue(int depth) {
-    Expect('[');
     TJson array = TJson::Array();
-    SkipBlanks();
-    if (Peek() == ']') {
-      ++pos_;
-      return array;
-    }
-    for (;;) {
-      SkipBlanks();
-      array.Push(Value(depth + 1));
-      SkipBlanks();
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      Expect(']');
-      return array;
-    }
+    List('[', ']', [&] { array.Push(Value(depth + 1)); });
+    return array;
   }
 
   unsigned Hex4() {
