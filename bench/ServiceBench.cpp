@@ -84,32 +84,43 @@ int main() {
           const auto sent = Clock::now();
           const int answer = client.Send("POST", "/v1/impressoes", body).status;
           latencies[static_cast<std::size_t>(c)].push_back(Millis(Clock::now() - sent));
-          if (answer != 202) ++refused;
+          if (answer != 202) {
+            ++refused;
+            std::fprintf(stderr, "POST recusado: HTTP %d\n", answer);
+          }
         }
       });
     }
     for (std::thread& t : clients) t.join();
     const auto posted = Clock::now();
 
-    // Until the queue is empty and the printer wrote every receipt (at most two minutes).
+    // Until the queue is empty and the printer wrote a receipt for every job accepted (at most
+    // two minutes).
     THttpClient client = rig.Client();
     const std::regex marker("RECIBO ([0-9]+-[0-9]+)");
+    const int accepted = kReceipts - refused.load();
     std::map<std::string, int> seen;
     auto printed = Clock::now();
-    for (int i = 0; i < 12000; ++i) {
-      const TJson* fila = client.Get("/v1/saude").body.Find("fila");
-      if (fila && fila->IsNumber() && fila->Number() == 0) {
+    bool emptied = false;
+    while (Clock::now() - posted < std::chrono::minutes(2)) {
+      if (!emptied) {
+        const TJson* fila = client.Get("/v1/saude").body.Find("fila");
+        emptied = fila && fila->IsNumber() && fila->Number() == 0;
         printed = Clock::now();
+      }
+      if (emptied) {
         const std::string out = rig.Printer().Output();
         seen.clear();
+        int total = 0;
         for (auto it = std::sregex_iterator(out.begin(), out.end(), marker); it != std::sregex_iterator(); ++it) {
           ++seen[(*it)[1]];
+          ++total;
         }
-        if (static_cast<int>(seen.size()) == kReceipts) break;
+        if (total >= accepted) break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const bool once = static_cast<int>(seen.size()) == kReceipts &&
+    const bool once = static_cast<int>(seen.size()) == accepted &&
                       std::all_of(seen.begin(), seen.end(), [](const auto& s) { return s.second == 1; });
 
     std::vector<double> all;
@@ -123,8 +134,8 @@ int main() {
     std::printf("  aceitos em %.0f ms (%.0f POST/s); impressos em %.0f ms: %.0f recibos/s\n",
                 Millis(posted - start), kReceipts / (Millis(posted - start) / 1000),
                 Millis(printed - start), kReceipts / (Millis(printed - start) / 1000));
-    std::printf("  cada recibo impresso exatamente uma vez: %s (%zu distintos)\n", once ? "sim" : "NÃO",
-                seen.size());
+    std::printf("  cada recibo aceito impresso exatamente uma vez: %s (%zu distintos)\n",
+                once ? "sim" : "NÃO", seen.size());
     status = once && refused == 0 ? 0 : 1;
     rig.Service().Signal(SIGTERM);
     rig.Service().Wait();

@@ -1,6 +1,7 @@
 #include <dovrapos/service/HttpApi.h>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <charconv>
@@ -87,6 +88,11 @@ struct THttpApi::TImpl {
   void Routes() {
     server.set_payload_max_length(kMaxBody);
     server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // A page or a POS back end keeps its connection for many requests (the default is 5).
+    server.set_keep_alive_max_count(1000);
+    // Headers and body leave in separate writes: without this the body waits for the peer's
+    // delayed acknowledgement (40 ms on Linux).
+    server.set_tcp_nodelay(true);
     server.Post("/v1/impressoes", Guarded(&TImpl::PostJob));
     server.Get(R"(/v1/impressoes/(\d+))", Guarded(&TImpl::GetJob));
     server.Get("/v1/status", Guarded(&TImpl::GetStatus));
@@ -201,10 +207,14 @@ struct THttpApi::TImpl {
   }
 
   void GetHealth(const Request&, Response& res) {
-    try {
-      // A fresh look when the printer is free; otherwise what the last contact showed.
-      printer.ReadStatus(std::chrono::seconds(1));
-    } catch (const std::exception&) {
+    // What the last contact showed while it is recent (the worker talks to the printer at every
+    // job); otherwise a fresh look, when the printer is free within a second.
+    const std::optional<TContact> last = printer.LastContact();
+    if (!last || std::chrono::steady_clock::now() - last->when > kContactStaysFresh) {
+      try {
+        printer.ReadStatus(std::chrono::seconds(1));
+      } catch (const std::exception&) {
+      }
     }
     TJson body = TJson::Object({{"vivo", true}});
     try {
@@ -227,6 +237,14 @@ THttpApi::THttpApi(TAccessRules access, TJobStore& store, TPrintWorker& worker,
 THttpApi::~THttpApi() { Stop(); }
 
 int THttpApi::Bind(const std::string& host, int port) {
+  // The library's own options let a second process bind the same port (SO_REUSEPORT) and share
+  // the requests; only a quick restart's reuse of the address is wanted.
+  int listening = -1;
+  impl_->server.set_socket_options([&listening](int fd) {
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = fd;
+  });
   int bound = port;
   if (port == 0) {
     bound = impl_->server.bind_to_any_port(host);
@@ -237,6 +255,9 @@ int THttpApi::Bind(const std::string& host, int port) {
     throw std::runtime_error("Não foi possível escutar em " + host + ":" + std::to_string(port) +
                              " (endereço em uso ou inválido)");
   }
+  // Many clients connecting at once (a browser opens several connections) must not find the
+  // library's backlog of 5 full: a refused connection is retried only a second later.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   return bound;
 }
 

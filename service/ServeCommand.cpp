@@ -70,6 +70,8 @@ class TStopOnSignal {
 };
 
 int Serve(const TServeOptions& o) {
+  // A browser or a printer that hangs up mid-write is an error to handle, not the end.
+  ::signal(SIGPIPE, SIG_IGN);
   std::function<void()> stop;
   TStopOnSignal signals([&] {
     if (stop) stop();

@@ -76,7 +76,7 @@ std::string TSharedPrinter::Porta() const { return link_->Porta(); }
 
 void TSharedPrinter::Record(bool reachable, std::string mensagem) {
   std::lock_guard lock(contactMutex_);
-  contact_ = TContact{reachable, std::move(mensagem)};
+  contact_ = TContact{reachable, std::move(mensagem), std::chrono::steady_clock::now()};
 }
 
 }  // namespace dovra::service

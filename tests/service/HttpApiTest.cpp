@@ -190,6 +190,14 @@ TEST_F(HttpApi, ABodyOverOneMebibyteIsRefusedWith413) {
   EXPECT_EQ(at.status, 202);
 }
 
+TEST_F(HttpApi, ASecondServiceCannotTakeThePortInUse) {
+  TPrintService second(std::make_unique<TSqliteJobStore>(folder.File("outra.sqlite")),
+                       std::make_unique<TFakePrinterLink>(fake), TAccessRules(kToken, {}),
+                       TRetryPolicy{}, [](const std::string&) {});
+  const std::string port = url.substr(url.rfind(':') + 1);
+  EXPECT_THROW(second.Listen("127.0.0.1:" + port), std::runtime_error);
+}
+
 TEST_F(HttpApi, StatusInfoTagsAndHealthComeFromThePrinter) {
   THttpClient client = Client();
   {
@@ -213,6 +221,8 @@ TEST_F(HttpApi, StatusInfoTagsAndHealthComeFromThePrinter) {
     std::lock_guard lock(fake->mutex);
     fake->status = {stSemPapel};
   }
+  // The health check tells what the last contact (here a status read) showed.
+  client.Get("/v1/status");
   EXPECT_EQ(WriteJson(client.Get("/v1/saude").body),
             R"({"vivo":true,"fila":0,"impressora_acessivel":true,"mensagem":"Impressora Sem Papel"})");
 }

@@ -30,6 +30,7 @@ class THttpClient {
       : client_(url), token_(std::move(token)) {
     client_.set_connection_timeout(5);
     client_.set_read_timeout(30);
+    client_.set_tcp_nodelay(true);
   }
 
   void SetToken(std::string token) { token_ = std::move(token); }

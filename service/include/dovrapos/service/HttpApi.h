@@ -30,6 +30,8 @@ class THttpApi {
   static constexpr int kThreads = 32;
   // How long a status or identification request waits for the printer to be free.
   static constexpr std::chrono::seconds kPrinterPatience{10};
+  // /v1/saude reads the status anew only when the last contact with the printer is older.
+  static constexpr std::chrono::seconds kContactStaysFresh{2};
 
   THttpApi(TAccessRules access, TJobStore& store, TPrintWorker& worker, TSharedPrinter& printer,
            TLogLine log);

@@ -15,6 +15,7 @@ namespace dovra::service {
 struct TContact {
   bool reachable = false;
   std::string mensagem;  // why it was not, or what keeps it from printing
+  std::chrono::steady_clock::time_point when;
 };
 
 class TSharedPrinter {
