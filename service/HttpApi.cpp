@@ -66,10 +66,12 @@ struct THttpApi::TImpl {
   bool Admit(const Request& req, Response& res) {
     const std::optional<std::string> origin = OriginOf(req);
     if (!access.OriginAllowed(origin)) {
-      AnswerError(res, 403, "Origem não permitida: " + *origin);
+      RefuseOrigin(*origin, res);
       return false;
     }
     if (!access.Authorized(req.get_header_value("Authorization"))) {
+      log("requisição sem o token certo: " + req.method + " " + req.path +
+          (origin ? " da página " + *origin : ""));
       res.set_header("WWW-Authenticate", "Bearer realm=\"dovrapos\"");
       AnswerError(res, 401, "Token ausente ou inválido (cabeçalho Authorization: Bearer ...)");
       return false;
@@ -127,10 +129,17 @@ struct THttpApi::TImpl {
     }
   }
 
+  // The installer's most likely mistake: the log says what to add.
+  void RefuseOrigin(const std::string& origin, Response& res) {
+    log("página de origem não permitida: " + origin + " (use --origem " + origin +
+        " para atendê-la)");
+    AnswerError(res, 403, "Origem não permitida: " + origin);
+  }
+
   void Preflight(const Request& req, Response& res) {
     const std::optional<std::string> origin = OriginOf(req);
     if (!access.OriginAllowed(origin)) {
-      AnswerError(res, 403, "Origem não permitida: " + *origin);
+      RefuseOrigin(*origin, res);
       return;
     }
     res.status = 204;
