@@ -38,7 +38,6 @@ TPrintService::TPrintService(std::unique_ptr<TJobStore> store,
     : store_(std::move(store)), printer_(std::make_unique<TSharedPrinter>(std::move(printer))) {
   worker_ = std::make_unique<TPrintWorker>(*store_, *printer_, retry, log);
   http_ = std::make_unique<THttpApi>(std::move(access), *store_, *worker_, *printer_, log);
-  worker_->Start();
 }
 
 TPrintService::~TPrintService() {
@@ -54,6 +53,7 @@ std::string TPrintService::Listen(const std::string& endereco) {
 }
 
 void TPrintService::Run() {
+  worker_->Start();
   http_->Serve();
   worker_->Stop();
 }

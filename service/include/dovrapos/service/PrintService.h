@@ -18,7 +18,6 @@ class THttpApi;
 
 class TPrintService {
  public:
-  // Starts the worker at once: jobs left in the queue resume.
   TPrintService(std::unique_ptr<TJobStore> store, std::unique_ptr<TPrinterLink> printer,
                 TAccessRules access, TRetryPolicy retry, TLogLine log);
   ~TPrintService();
@@ -26,7 +25,8 @@ class TPrintService {
   // Binds "host:port" ("127.0.0.1:9180", "[::1]:0", port 0 = any free one); returns the URL
   // served ("http://127.0.0.1:9180"). Raises std::runtime_error.
   std::string Listen(const std::string& endereco);
-  // Serves until Stop; then lets the job being printed finish and stops the worker.
+  // Starts the worker (jobs left in the queue resume) and serves until Stop; then lets the job
+  // being printed finish and stops the worker.
   void Run();
   // From any thread.
   void Stop();
