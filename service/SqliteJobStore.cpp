@@ -29,6 +29,9 @@ constexpr const char* kColumns = "id, texto, copias, estado, tentativas, mensage
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+// Log pages after which the log is copied back into the queue file.
+constexpr int kCheckpointPages = 1000;
+
 // How many batches pass between two clean-ups of old finished jobs.
 constexpr int kBatchesPerCleanUp = 1000;
 
@@ -93,8 +96,19 @@ TSqliteJobStore::TSqliteJobStore(const std::string& path) {
   writerSql_ = std::make_unique<TSqliteStatements>(writerDb_->Handle());
   readerDb_ = std::make_unique<TSqliteDb>(path);
   readerSql_ = std::make_unique<TSqliteStatements>(readerDb_->Handle());
+  checkpointDb_ = std::make_unique<TSqliteDb>(path);
   writerSql_->forget.Bind(1, Now() - std::int64_t{kKeepFinishedDays} * 86400).Run();
+  // Copying the log back into the file (and syncing it) would otherwise happen inside a commit
+  // every thousand pages, and every caller waiting for that commit would wait for it too.
+  sqlite3_wal_hook(
+      writerDb_->Handle(),
+      [](void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages) static_cast<TSqliteJobStore*>(self)->RequestCheckpoint();
+        return SQLITE_OK;
+      },
+      this);
   writer_ = std::thread([this] { WriterLoop(); });
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
 TSqliteJobStore::~TSqliteJobStore() {
@@ -104,6 +118,35 @@ TSqliteJobStore::~TSqliteJobStore() {
   }
   writeQueued_.notify_all();
   writer_.join();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStopping_ = true;
+  }
+  checkpointWanted_.notify_all();
+  checkpointer_.join();
+}
+
+void TSqliteJobStore::RequestCheckpoint() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointDue_ = true;
+  }
+  checkpointWanted_.notify_one();
+}
+
+void TSqliteJobStore::CheckpointLoop() {
+  for (;;) {
+    {
+      std::unique_lock lock(checkpointMutex_);
+      checkpointWanted_.wait(lock, [&] { return checkpointStopping_ || checkpointDue_; });
+      if (checkpointStopping_) return;
+      checkpointDue_ = false;
+    }
+    // Passive: copies what no reader still needs and never holds up the writer. What it could
+    // not copy goes with the next one.
+    sqlite3_wal_checkpoint_v2(checkpointDb_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                              nullptr, nullptr);
+  }
 }
 
 void TSqliteJobStore::Write(TWriteStep step) {

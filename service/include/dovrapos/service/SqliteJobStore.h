@@ -19,6 +19,7 @@ struct TSqliteStatements;
 
 // Writes from every thread are gathered by one writer thread and committed together, so many
 // callers at once share one sync of the disk; each call returns once its own change is on disk.
+// A thread of its own copies the log back into the file, outside every commit.
 // Finished jobs (printed or given up) are forgotten after kKeepFinishedDays.
 class TSqliteJobStore : public TJobStore {
  public:
@@ -45,6 +46,8 @@ class TSqliteJobStore : public TJobStore {
   void WriterLoop();
   void CommitBatch(std::deque<std::shared_ptr<TWrite>>& batch);
   void Finish(TJobId id, const char* estado, int tentativas, const std::string& mensagem);
+  void RequestCheckpoint();
+  void CheckpointLoop();
 
   std::unique_ptr<TSqliteDb> writerDb_;
   std::unique_ptr<TSqliteStatements> writerSql_;
@@ -58,6 +61,13 @@ class TSqliteJobStore : public TJobStore {
   std::deque<std::shared_ptr<TWrite>> pending_;
   bool stopping_ = false;
   std::thread writer_;
+
+  std::unique_ptr<TSqliteDb> checkpointDb_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false;
+  bool checkpointStopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace dovra::service
