@@ -16,7 +16,6 @@
 
 #include "app/UiPrompts.h"
 #include <dovrapos/device/DovraDevice.h>
-#include <dovrapos/device/PrintSpooler.h>
 #include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
@@ -57,11 +56,9 @@ QComboBox* AddField(QVBoxLayout* layout, QWidget* parent, const char* objectName
 
 }  // namespace
 
-TfrConfiguraSerial::TfrConfiguraSerial(IUiPrompts& prompts, std::shared_ptr<IPrintSpooler> spooler,
-                                       QWidget* parent)
-    : QDialog(parent), prompts_(prompts), workDevice_(std::make_unique<TDovraDevice>()) {
+TfrConfiguraSerial::TfrConfiguraSerial(IUiPrompts& prompts, QWidget* parent)
+    : QDialog(parent), prompts_(prompts) {
   setObjectName("frConfiguraSerial");
-  if (spooler) workDevice_->SetSpooler(std::move(spooler));
   setWindowTitle("Porta Serial");
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -140,9 +137,10 @@ TfrConfiguraSerial::TfrConfiguraSerial(IUiPrompts& prompts, std::shared_ptr<IPri
 
 TfrConfiguraSerial::~TfrConfiguraSerial() = default;
 
-void TfrConfiguraSerial::SetPortaSerialText(const std::string& text) {
+void TfrConfiguraSerial::SetPorta(const std::string& text) {
   const QSignalBlocker block(cmbPortaSerial_);
   cmbPortaSerial_->setEditText(QString::fromStdString(text));
+  porta_ = StoredPortName(text);
 }
 
 bool TfrConfiguraSerial::Guarded(void (TfrConfiguraSerial::*handler)()) {
@@ -164,7 +162,7 @@ void TfrConfiguraSerial::showEvent(QShowEvent* event) {
 }
 
 void TfrConfiguraSerial::FormShow() {
-  const TDovraDevice& d = *workDevice_;
+  const TSerialSettings& d = settings_;
   {
     const QSignalBlocker block(cmbBaudRate_);
     const int baud = cmbBaudRate_->findText(QString::number(d.Baud()));
@@ -182,14 +180,14 @@ void TfrConfiguraSerial::FormShow() {
 }
 
 void TfrConfiguraSerial::RefreshFlowControls() {
-  const TDovraDevice& d = *workDevice_;
+  const TSerialSettings& d = settings_;
   cmbHandShaking_->setCurrentIndex(static_cast<int>(d.HandShake()));
   chHardFlow_->setChecked(d.HardFlow());
   chSoftFlow_->setChecked(d.SoftFlow());
 }
 
 void TfrConfiguraSerial::cmbPortaSerialChange() {
-  workDevice_->SetPorta(cmbPortaSerial_->currentText().toStdString());
+  porta_ = StoredPortName(cmbPortaSerial_->currentText().toStdString());
 }
 
 bool TfrConfiguraSerial::BaudRatePending() const {
@@ -216,33 +214,33 @@ bool TfrConfiguraSerial::CommitBaudRate() {
 }
 
 void TfrConfiguraSerial::cmbBaudRateChange() {
-  workDevice_->SetBaud(StrToInt(cmbBaudRate_->currentText().toStdString()));
+  settings_.SetBaud(StrToInt(cmbBaudRate_->currentText().toStdString()));
 }
 
 void TfrConfiguraSerial::cmbDataBitsChange() {
-  workDevice_->SetData(StrToInt(cmbDataBits_->currentText().toStdString()));
+  settings_.SetData(StrToInt(cmbDataBits_->currentText().toStdString()));
 }
 
 void TfrConfiguraSerial::cmbParityChange() {
-  workDevice_->SetParity(static_cast<TDovraSerialParity>(cmbParity_->currentIndex()));
+  settings_.SetParity(static_cast<TDovraSerialParity>(cmbParity_->currentIndex()));
 }
 
 void TfrConfiguraSerial::cmbStopBitsChange() {
-  workDevice_->SetStop(static_cast<TDovraSerialStop>(cmbStopBits_->currentIndex()));
+  settings_.SetStop(static_cast<TDovraSerialStop>(cmbStopBits_->currentIndex()));
 }
 
 void TfrConfiguraSerial::cmbHandShakingChange() {
-  workDevice_->SetHandShake(static_cast<TDovraHandShake>(cmbHandShaking_->currentIndex()));
+  settings_.SetHandShake(static_cast<TDovraHandShake>(cmbHandShaking_->currentIndex()));
   RefreshFlowControls();
 }
 
 void TfrConfiguraSerial::chHardFlowClick() {
-  workDevice_->SetHardFlow(chHardFlow_->isChecked());
+  settings_.SetHardFlow(chHardFlow_->isChecked());
   RefreshFlowControls();
 }
 
 void TfrConfiguraSerial::chSoftFlowClick() {
-  workDevice_->SetSoftFlow(chSoftFlow_->isChecked());
+  settings_.SetSoftFlow(chSoftFlow_->isChecked());
   RefreshFlowControls();
 }
 

@@ -1,11 +1,12 @@
-// The serial port dialog: edits the port name, baud rate, data bits, parity, stop bits and
-// flow control on a private device, which the main window reads back when the user confirms.
+// The serial port dialog: edits a port name and a serial settings value (baud rate, data bits,
+// parity, stop bits and flow control), which the main window reads back when the user confirms.
 #pragma once
 
 #include <QDialog>
 
-#include <memory>
 #include <string>
+
+#include <dovrapos/device/SerialSettings.h>
 
 class QCheckBox;
 class QComboBox;
@@ -13,9 +14,7 @@ class QPushButton;
 
 namespace dovra {
 
-class IPrintSpooler;
 class IUiPrompts;
-class TDovraDevice;
 
 // A text read as a decimal whole number (blanks around it allowed); anything else raises
 // EDovraError "EConvertError" quoting the text.
@@ -25,17 +24,16 @@ class TfrConfiguraSerial : public QDialog {
   Q_OBJECT
 
  public:
-  // `spooler`: the spooler the work device consults to tell printer names from files; null
-  // keeps the device's own.
-  TfrConfiguraSerial(IUiPrompts& prompts, std::shared_ptr<IPrintSpooler> spooler,
-                     QWidget* parent = nullptr);
+  explicit TfrConfiguraSerial(IUiPrompts& prompts, QWidget* parent = nullptr);
   ~TfrConfiguraSerial() override;
 
-  // The device that holds the settings while the dialog is open. It is never opened.
-  TDovraDevice& WorkDevice() { return *workDevice_; }
+  // The settings the dialog edits.
+  TSerialSettings& Settings() { return settings_; }
 
-  // Shows a port name in the port field without applying it to WorkDevice.
-  void SetPortaSerialText(const std::string& text);
+  // Shows a port name in the port field and takes it as the port.
+  void SetPorta(const std::string& text);
+  // The port, in the form the device stores it ("com5" typed is "COM5").
+  const std::string& Porta() const { return porta_; }
 
   // OK: a baud rate typed but not yet applied is applied first; when it is refused the
   // dialog stays open.
@@ -68,7 +66,8 @@ class TfrConfiguraSerial : public QDialog {
   bool Guarded(void (TfrConfiguraSerial::*handler)());
 
   IUiPrompts& prompts_;
-  std::unique_ptr<TDovraDevice> workDevice_;
+  TSerialSettings settings_;
+  std::string porta_;
 
   QComboBox* cmbPortaSerial_;
   QComboBox* cmbBaudRate_;

@@ -791,17 +791,14 @@ void TFprincipal::SbArqLogClick() {
 }
 
 void TFprincipal::btSerialClick() {
-  TfrConfiguraSerial dialog(*prompts_, spooler_, this);
-  dialog.WorkDevice().SetPorta(printer_->Porta());
-  // The dialog shows the port field's text; its device takes the same name, so that OK
-  // without a change hands back what the dialog showed.
-  const std::string shown = cbxPorta_->currentText().toStdString();
-  dialog.SetPortaSerialText(shown);
-  dialog.WorkDevice().SetPorta(shown);
-  dialog.WorkDevice().SetParamsString(printer_->Device().ParamsString());
+  TfrConfiguraSerial dialog(*prompts_, this);
+  // The dialog shows the port field's text, so that OK without a change hands back what the
+  // dialog showed.
+  dialog.SetPorta(cbxPorta_->currentText().toStdString());
+  dialog.Settings().SetParamsString(printer_->Device().ParamsString());
   if (dialog.exec() != QDialog::Accepted) return;
-  SetPortaText(dialog.WorkDevice().Porta());
-  printer_->Device().SetParamsString(dialog.WorkDevice().ParamsString());
+  SetPortaText(dialog.Porta());
+  printer_->Device().SetParamsString(dialog.Settings().ToString(true));
 }
 
 void TFprincipal::BitBtn1Click() {

@@ -2,8 +2,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
-#include <dovrapos/device/DovraDevice.h>
-#include <dovrapos/device/PrintSpooler.h>
+#include <dovrapos/device/PortCatalogue.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra::cli {
@@ -27,16 +26,7 @@ int RunTags(const Options&) {
 }
 
 int RunPortas(const Options&) {
-  TDovraDevice device;
-  std::vector<std::string> ports;
-  device.AcharPortasSeriais(ports, 64);
-  for (const char* fixed : {"LPT1", "LPT2", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0",
-                            "/dev/ttyUSB1", "/dev/usb/lp0", "/tmp/ecf.txt",
-                            "TCP:192.168.0.31:9100"}) {
-    ports.emplace_back(fixed);
-  }
-  for (const std::string& name : device.Spooler().PrinterNames()) ports.push_back("RAW:" + name);
-  PrintLines(ports);
+  PrintLines(ListarPortas());
   return 0;
 }
 

@@ -15,7 +15,6 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake.in [=[
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Threads)
-find_dependency(Cups)
 include("${CMAKE_CURRENT_LIST_DIR}/DovraPosTargets.cmake")
 ]=])
 configure_package_config_file(${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake.in
@@ -26,5 +25,13 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersion.cmake DESTINATION ${DOVRA_CMAKE_DIR})
 
 # pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links.
+# Its prefix is found from its own folder, so that an installed tree can be moved (and
+# `cmake --install --prefix` gives a working file).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(DOVRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH DOVRA_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  set(DOVRA_PC_PREFIX "\${pcfiledir}/${DOVRA_PC_UP}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/dovrapos.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,6 +1,7 @@
 // Small text helpers shared by the device's source files (not part of the public interface).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace dovra::device_detail {
@@ -15,5 +16,10 @@ int PortNumber(const std::string& upperName, const std::string& prefix);
 std::string TrimBlanks(const std::string& text);
 // seconds x 1000, kept within 0 .. INT_MAX.
 int SecondsToMs(int seconds);
+// The size of the pieces a write of `length` bytes is cut into: SendBytesCount, or the whole
+// length when that is 0 or less (a negative count would make the piece loops stand still).
+inline std::size_t PieceSize(int sendBytesCount, std::size_t length) {
+  return sendBytesCount > 0 ? static_cast<std::size_t>(sendBytesCount) : length;
+}
 
 }  // namespace dovra::device_detail

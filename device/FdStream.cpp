@@ -75,14 +75,22 @@ void TFdStream::Attach(int fd) {
   isSocket_ = ::fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-void TFdStream::Fail(int code, const std::string& message) {
-  lastError_ = code;
+void TFdStream::Fail(ErrorCategory category, int systemError, const std::string& message) {
+  failed_ = true;
+  lastCategory_ = category;
+  lastError_ = systemError;
   lastErrorText_ = message;
   Notify(TSerialStatusReason::Error, message);
-  if (raiseErrors_) throw EDovraStreamError(ErrorClassName(), code, message);
+  if (raiseErrors_) throw EDovraStreamError(ErrorClassName(), category, systemError, message);
+}
+
+void TFdStream::FailNotOpen() {
+  Fail(ErrorCategory::kFatal, EBADF, "Porta não aberta: " + EndpointName());
 }
 
 void TFdStream::ClearError() {
+  failed_ = false;
+  lastCategory_ = ErrorCategory::kFatal;
   lastError_ = 0;
   lastErrorText_.clear();
 }
@@ -91,17 +99,18 @@ void TFdStream::Notify(TSerialStatusReason reason, const std::string& value) con
   if (onStatus_) onStatus_(reason, value);
 }
 
-void TFdStream::FailHangUp() {
-  Fail(kClosedCode, "Conexão encerrada pelo outro lado: " + EndpointName());
+void TFdStream::FailHangUp(int err) {
+  Fail(ErrorCategory::kRefusedOrUnreachable, err,
+       "Conexão encerrada pelo outro lado: " + EndpointName());
 }
 
 void TFdStream::FailTimeout(int timeoutMs) {
-  Fail(kTimeoutCode, "Tempo esgotado após " + std::to_string(std::max(timeoutMs, 0)) +
+  Fail(ErrorCategory::kTimeout, 0, "Tempo esgotado após " + std::to_string(std::max(timeoutMs, 0)) +
                          " ms lendo " + EndpointName());
 }
 
 void TFdStream::FailErrno(int err, const char* action) {
-  Fail(err, std::string("Erro ao ") + action + " " + EndpointName() + ": " +
+  Fail(CategoryOfErrno(err), err, std::string("Erro ao ") + action + " " + EndpointName() + ": " +
                 SystemReason(err));
 }
 
@@ -118,7 +127,7 @@ bool TFdStream::WaitFor(short events, Clock::time_point deadline, short& revents
     }
     if (r == 0) return false;
     if (p.revents & POLLNVAL) {
-      Fail(kClosedCode, "Porta não aberta: " + EndpointName());
+      FailNotOpen();
       return false;
     }
     revents = p.revents;
@@ -126,10 +135,10 @@ bool TFdStream::WaitFor(short events, Clock::time_point deadline, short& revents
   }
 }
 
-std::size_t TFdStream::Write(const std::string& data) {
+std::size_t TFdStream::Write(std::string_view data) {
   ClearError();
   if (fd_ < 0) {
-    Fail(kClosedCode, "Porta não aberta: " + EndpointName());
+    FailNotOpen();
     return 0;
   }
   const auto deadline = DeadlineAfter(writeTimeoutMs_);
@@ -149,16 +158,16 @@ std::size_t TFdStream::Write(const std::string& data) {
       short revents = 0;
       if (!WaitFor(POLLOUT, deadline, revents)) break;
       if ((revents & (POLLHUP | POLLERR)) && !(revents & POLLOUT)) {
-        FailHangUp();
+        FailHangUp(0);
         break;
       }
       continue;
     }
-    if (IsHangUpErrno(err)) FailHangUp();
+    if (IsHangUpErrno(err)) FailHangUp(err);
     else FailErrno(err, "escrever em");
     break;
   }
-  if (done > 0) Notify(TSerialStatusReason::Write, data.substr(0, done));
+  if (done > 0 && onStatus_) Notify(TSerialStatusReason::Write, std::string(data.substr(0, done)));
   return done;
 }
 
@@ -169,11 +178,11 @@ bool TFdStream::FillBuffer(Clock::time_point deadline, bool reportHangUp) {
     const ssize_t n = ::read(fd_, chunk, wanted);
     if (n > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(n));
-      Notify(TSerialStatusReason::Read, std::string(chunk, static_cast<std::size_t>(n)));
+      if (onStatus_) Notify(TSerialStatusReason::Read, std::string(chunk, static_cast<std::size_t>(n)));
       Pace(static_cast<std::size_t>(n), recvLimit_);
       return true;
     }
-    int err = n < 0 ? errno : EPIPE;
+    int err = n < 0 ? errno : 0;
     // A terminal in non-canonical mode with VMIN 0 reads 0 bytes when idle; only a hang-up
     // (POLLHUP) is its end. For a socket 0 bytes is always the end of the stream.
     if (n == 0 && !isSocket_) {
@@ -187,7 +196,7 @@ bool TFdStream::FillBuffer(Clock::time_point deadline, bool reportHangUp) {
       continue;  // the next read tells data, end of stream or error apart
     }
     if (!reportHangUp) return false;
-    if (IsHangUpErrno(err)) FailHangUp();
+    if (err == 0 || IsHangUpErrno(err)) FailHangUp(err);
     else FailErrno(err, "ler de");
     return false;
   }
@@ -195,11 +204,11 @@ bool TFdStream::FillBuffer(Clock::time_point deadline, bool reportHangUp) {
 
 bool TFdStream::ReadMore(Clock::time_point deadline, int timeoutMs) {
   if (fd_ < 0) {
-    Fail(kClosedCode, "Porta não aberta: " + EndpointName());
+    FailNotOpen();
     return false;
   }
   if (FillBuffer(deadline)) return true;
-  if (lastError_ == 0) FailTimeout(timeoutMs);
+  if (!failed_) FailTimeout(timeoutMs);
   return false;
 }
 

@@ -75,14 +75,13 @@ void TSerialLine::Open(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) {
     const int err = errno;
-    const bool missing = err == ENOENT || err == ENODEV || err == ENXIO;
-    Fail(missing ? kNotFoundCode : err,
-         "Não foi possível abrir " + path + ": " + SystemReason(err));
+    Fail(CategoryOfErrno(err), err, "Não foi possível abrir " + path + ": " + SystemReason(err));
     return;
   }
   if (!::isatty(fd.Get())) {
     fd.Close();
-    Fail(ENOTTY, "Não foi possível abrir " + path + ": não é uma linha serial");
+    Fail(ErrorCategory::kFatal, ENOTTY,
+         "Não foi possível abrir " + path + ": não é uma linha serial");
     return;
   }
   Attach(fd.Release());
@@ -93,17 +92,20 @@ void TSerialLine::Configure(int baud, int dataBits, char parity, int stopCode, b
                             bool hardFlow) {
   ClearError();
   if (!IsOpen()) {
-    Fail(kClosedCode, "Porta não aberta: " + path_);
+    FailNotOpen();
     return;
   }
   if (baud < 50 || baud > 4000000 || dataBits < 5 || dataBits > 8) {
-    Fail(EINVAL, "Configuração inválida para " + path_ + ": " + std::to_string(baud) + " " +
-                     std::to_string(dataBits));
+    Fail(ErrorCategory::kFatal, EINVAL,
+         "Configuração inválida para " + path_ + ": " + std::to_string(baud) + " " +
+             std::to_string(dataBits));
     return;
   }
   termios tio{};
   if (::tcgetattr(Fd(), &tio) != 0) {
-    Fail(errno, "Erro ao ler a configuração de " + path_ + ": " + SystemReason(errno));
+    const int err = errno;
+    Fail(CategoryOfErrno(err), err,
+         "Erro ao ler a configuração de " + path_ + ": " + SystemReason(err));
     return;
   }
   // Raw bytes in both directions: no line editing, echo, signals or CR/LF translation.
@@ -133,13 +135,14 @@ void TSerialLine::Configure(int baud, int dataBits, char parity, int stopCode, b
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
   if (const int err = SetAttributes(Fd(), tio); err != 0) {
-    Fail(err, "Erro ao configurar " + path_ + ": " + SystemReason(err));
+    Fail(CategoryOfErrno(err), err, "Erro ao configurar " + path_ + ": " + SystemReason(err));
     return;
   }
   if (standard == B0) {
     if (const int err = detail::SetCustomSpeed(Fd(), baud); err != 0) {
-      Fail(err, "Velocidade " + std::to_string(baud) + " não aceita por " + path_ + ": " +
-                    SystemReason(err));
+      Fail(ErrorCategory::kFatal, err,
+           "Velocidade " + std::to_string(baud) + " não aceita por " + path_ + ": " +
+               SystemReason(err));
       return;
     }
   }
@@ -158,14 +161,15 @@ int TSerialLine::SetAttributes(int fd, const termios& attributes) {
 bool TSerialLine::SetModemLine(int bit, bool on) {
   ClearError();
   if (!IsOpen()) {
-    Fail(kClosedCode, "Porta não aberta: " + path_);
+    FailNotOpen();
     return false;
   }
   int bits = bit;
   if (::ioctl(Fd(), on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return true;
   const int err = errno;
   if (err == ENOTTY || err == EINVAL) return false;
-  Fail(err, "Erro ao mudar as linhas de controle de " + path_ + ": " + SystemReason(err));
+  Fail(CategoryOfErrno(err), err,
+       "Erro ao mudar as linhas de controle de " + path_ + ": " + SystemReason(err));
   return false;
 }
 
@@ -175,11 +179,12 @@ bool TSerialLine::SetDTR(bool on) { return SetModemLine(TIOCM_DTR, on); }
 void TSerialLine::Purge() {
   ClearError();
   if (!IsOpen()) {
-    Fail(kClosedCode, "Porta não aberta: " + path_);
+    FailNotOpen();
     return;
   }
   if (::tcflush(Fd(), TCIOFLUSH) != 0) {
-    Fail(errno, "Erro ao limpar " + path_ + ": " + SystemReason(errno));
+    const int err = errno;
+    Fail(CategoryOfErrno(err), err, "Erro ao limpar " + path_ + ": " + SystemReason(err));
     return;
   }
   DiscardInput();

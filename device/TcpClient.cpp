@@ -47,6 +47,25 @@ int RemainingMs(bool bounded, Clock::time_point deadline) {
   return static_cast<int>(std::min<long long>((left + 999) / 1000, 1 << 30));
 }
 
+// A name the resolver does not know is "not found"; a resolver that cannot be reached is a
+// network failure.
+ErrorCategory ResolverFailureCategory(int gai, int err) {
+  switch (gai) {
+    case EAI_NONAME:
+    case EAI_NODATA:
+    case EAI_ADDRFAMILY:
+    case EAI_SERVICE:
+      return ErrorCategory::kNotFound;
+    case EAI_AGAIN:
+    case EAI_FAIL:
+      return ErrorCategory::kRefusedOrUnreachable;
+    case EAI_SYSTEM:
+      return CategoryOfErrno(err);
+    default:
+      return ErrorCategory::kFatal;
+  }
+}
+
 struct AddrInfoDeleter {
   void operator()(addrinfo* ai) const { freeaddrinfo(ai); }
 };
@@ -113,11 +132,11 @@ void TTcpClient::Connect(const std::string& host, const std::string& port) {
   const std::string where = EndpointName();
 
   if (bare.empty()) {
-    Fail(EDESTADDRREQ, "Host TCP não definido (porta " + port + ")");
+    Fail(ErrorCategory::kFatal, EDESTADDRREQ, "Host TCP não definido (porta " + port + ")");
     return;
   }
   if (!ValidPort(port)) {
-    Fail(EINVAL, "Porta TCP inválida em " + where);
+    Fail(ErrorCategory::kFatal, EINVAL, "Porta TCP inválida em " + where);
     return;
   }
 
@@ -132,8 +151,9 @@ void TTcpClient::Connect(const std::string& host, const std::string& port) {
   while (gai == EAI_SYSTEM && errno == EINTR)
     gai = getaddrinfo(bare.c_str(), port.c_str(), &hints, &found);
   if (gai != 0) {
-    const std::string reason = gai == EAI_SYSTEM ? SystemReason(errno) : gai_strerror(gai);
-    Fail(gai, "Host não encontrado " + where + ": " + reason);
+    const int err = gai == EAI_SYSTEM ? errno : 0;
+    const std::string reason = gai == EAI_SYSTEM ? SystemReason(err) : gai_strerror(gai);
+    Fail(ResolverFailureCategory(gai, err), err, "Host não encontrado " + where + ": " + reason);
     return;
   }
   std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
@@ -151,38 +171,39 @@ void TTcpClient::Connect(const std::string& host, const std::string& port) {
     if (lastErr == ETIMEDOUT && bounded && Clock::now() >= deadline) break;
   }
 
+  const ErrorCategory category = CategoryOfErrno(lastErr);
   switch (lastErr) {
     case ECONNREFUSED:
-      Fail(lastErr, "Conexão recusada por " + where);
+      Fail(category, lastErr, "Conexão recusada por " + where);
       break;
     case ETIMEDOUT:
       if (bounded)
-        Fail(lastErr, "Tempo esgotado ao conectar a " + where + " (" +
-                          std::to_string(connectTimeoutMs_) + " ms)");
+        Fail(category, lastErr, "Tempo esgotado ao conectar a " + where + " (" +
+                                    std::to_string(connectTimeoutMs_) + " ms)");
       else
-        Fail(lastErr, "Tempo esgotado ao conectar a " + where);
+        Fail(category, lastErr, "Tempo esgotado ao conectar a " + where);
       break;
     case ENETUNREACH:
     case EHOSTUNREACH:
-      Fail(lastErr, "Host inacessível " + where + ": " + SystemReason(lastErr));
+      Fail(category, lastErr, "Host inacessível " + where + ": " + SystemReason(lastErr));
       break;
     default:
-      Fail(lastErr, "Erro ao conectar a " + where + ": " + SystemReason(lastErr));
+      Fail(category, lastErr, "Erro ao conectar a " + where + ": " + SystemReason(lastErr));
       break;
   }
 }
 
 // The stream's writer sends with MSG_NOSIGNAL, so a peer that went away is an error, never a
 // SIGPIPE; what is left here is to turn a short write (the write time-out ran out) into one.
-void TTcpClient::SendString(const std::string& data) {
+void TTcpClient::SendString(std::string_view data) {
   ClearError();
   if (!IsOpen()) {
-    Fail(ENOTCONN, "Socket não conectado " + EndpointName());
+    Fail(ErrorCategory::kRefusedOrUnreachable, ENOTCONN, "Socket não conectado " + EndpointName());
     return;
   }
   const std::size_t sent = Write(data);
-  if (sent < data.size() && LastError() == 0)
-    Fail(kTimeoutCode, "Tempo esgotado ao enviar para " + EndpointName() + " (" +
+  if (sent < data.size() && !Failed())
+    Fail(ErrorCategory::kTimeout, 0, "Tempo esgotado ao enviar para " + EndpointName() + " (" +
                            std::to_string(WriteTimeoutMs()) + " ms, " + std::to_string(sent) +
                            " de " + std::to_string(data.size()) + " bytes enviados)");
 }

@@ -94,8 +94,7 @@ std::string TDovraEscDaruma::ConfigurationCommand(char c) {
 void TDovraEscDaruma::Configure() {
   configured_ = false;
   TDovraDevice& device = Printer().Device();
-  const TDovraDeviceType kind = device.TipoPorta();
-  if (kind != dtSerial && kind != dtTCP && kind != dtHook) return;
+  if (!device.CanAnswer()) return;
 
   const std::string info = ReadInfo();
   int colunas = Printer().ColunasFonteNormal();

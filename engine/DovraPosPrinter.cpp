@@ -110,16 +110,7 @@ int TDovraPosPrinter::ColumnsForCurrentFont() const {
 void TDovraPosPrinter::Ativar() {
   if (device_->Ativo()) return;
   if (LogEnabled()) {
-    const std::string& porta = device_->Porta();
-    std::string portLine;
-    if (device_->IsFile())
-      portLine = "  - Arquivo: " + porta;
-    else if (device_->IsHook())
-      portLine = "  - DLL....: " + porta;
-    else if (device_->IsSerial())
-      portLine = "  - Serial.: " + porta + " - " + device_->DeviceToString(false);
-    else
-      portLine = "  - Porta..: " + porta;
+    const std::string portLine = device_->ActivationLogLine();
     WriteLogLine(kCrLf + kRule + kCrLf + "ATIVAR - " + LogDateTime() + kCrLf +
                      "  - Modelo.: " + dialect_->ModelName() + kCrLf +
                      "  - TimeOut: " + std::to_string(device_->TimeOut()) + kCrLf + portLine +
@@ -273,8 +264,7 @@ void TDovraPosPrinter::EnsurePortClosed() {
   if (!device_->Ativo()) return;
   if (LogEnabled()) WriteLogLine("Desativando a porta: " + device_->Porta(), false, true);
   device_->Desativar();
-  // A serial printer keeps its state while its line is closed; other kinds start afresh.
-  if (!device_->IsSerial()) initialized_ = false;
+  if (!device_->KeepsPrinterStateWhileClosed()) initialized_ = false;
 }
 
 void TDovraPosPrinter::WriteLogLine(const std::string& line, bool translateUnprintable,

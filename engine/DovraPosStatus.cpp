@@ -8,8 +8,6 @@ namespace dovra {
 
 namespace {
 
-bool CanAnswer(const TDovraDevice& d) { return d.IsSerial() || d.IsTCP() || d.IsHook(); }
-
 // Puts the device back as it was found; while another error is on its way out, a failure
 // here must not replace it.
 void RestoreQuietly(TDovraPosPrinter& printer, bool wasOpen) {
@@ -33,7 +31,7 @@ TDovraPosStatusSet TDovraPosPrinter::LerStatusImpressora(int tries) {
     if (!s.empty()) WriteLogLine("   " + s, false, true);
   };
   try {
-    if (!CanAnswer(*device_)) {
+    if (!device_->CanAnswer()) {
       result = TDovraPosStatusSet{stNaoSerial};
     } else {
       const bool wasOpen = device_->Ativo();
@@ -65,7 +63,7 @@ std::string TDovraPosPrinter::LerInfoImpressora() {
   const bool wasOpen = device_->Ativo();
   try {
     SetDeviceActive(true);
-    if (!CanAnswer(*device_))
+    if (!device_->CanAnswer())
       throw EPosPrinterException("Leitura de Informações só disponivel em Portas Seriais ou TCP");
     result = dialect_->ReadInfo();
     if (!result.empty() && LogEnabled()) WriteLogLine("   " + result, true, true);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcups2-dev cups-daemon cups-client
+  libcups2-dev libcups2 cups-daemon cups-client   # libcups2 is loaded at run time; -dev: headers
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth
   libzint-dev fonts-dejavu-core

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -35,6 +36,52 @@ std::string ErrorClassName(const std::exception& e) {
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return WithoutNamespace(status == 0 && demangled ? demangled.get() : mangled);
+}
+
+const char* NameOf(ErrorCategory category) {
+  switch (category) {
+    case ErrorCategory::kFatal: return "kFatal";
+    case ErrorCategory::kTimeout: return "kTimeout";
+    case ErrorCategory::kRefusedOrUnreachable: return "kRefusedOrUnreachable";
+    case ErrorCategory::kNotAcceptingData: return "kNotAcceptingData";
+    case ErrorCategory::kOutOfPaper: return "kOutOfPaper";
+    case ErrorCategory::kNotFound: return "kNotFound";
+    case ErrorCategory::kPermission: return "kPermission";
+  }
+  return "?";
+}
+
+ErrorCategory CategoryOfErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO:
+      return ErrorCategory::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ErrorCategory::kPermission;
+    case ETIMEDOUT:
+      return ErrorCategory::kTimeout;
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ENOTCONN:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return ErrorCategory::kRefusedOrUnreachable;
+    default:
+      return ErrorCategory::kFatal;
+  }
+}
+
+ErrorCategory CategoryOf(const std::exception& e) {
+  if (const auto* dovraError = dynamic_cast<const EDovraError*>(&e)) return dovraError->Category();
+  return ErrorCategory::kFatal;
 }
 
 }  // namespace dovra

@@ -68,7 +68,7 @@ bool ReadAll(int fd, std::string& data) {
 std::string SystemReason(int err) { return std::generic_category().message(err); }
 
 void RaiseFileError(const std::string& className, const std::string& message, int err) {
-  throw EFileError(className, message + ": " + SystemReason(err));
+  throw EFileError(className, message + ": " + SystemReason(err), err);
 }
 
 OutputFile::OutputFile(const std::string& fileName, int flags, bool appending)

@@ -198,8 +198,8 @@ TEST_F(SerialDialogTest, HandshakeAndFlowBoxesStayCoupled) {
       EXPECT_EQ(s.handshake, step.handshake);
       EXPECT_EQ(s.hard, step.hard);
       EXPECT_EQ(s.soft, step.soft);
-      EXPECT_EQ(d.WorkDevice().HardFlow(), step.hard);
-      EXPECT_EQ(d.WorkDevice().SoftFlow(), step.soft);
+      EXPECT_EQ(d.Settings().HardFlow(), step.hard);
+      EXPECT_EQ(d.Settings().SoftFlow(), step.soft);
     }
   });
   EXPECT_TRUE(prompts_.messages.empty());
@@ -213,10 +213,10 @@ TEST_F(SerialDialogTest, BaudRateIsAppliedWhenItsEditingIsFinished) {
     ASSERT_TRUE(ComboOf(d, "cmbBaudRate")->lineEdit()->hasFocus());
     TypeIn(d, "cmbBaudRate", "9600");
     EXPECT_TRUE(prompts_.messages.empty());
-    EXPECT_EQ(d.WorkDevice().Baud(), 38400);
+    EXPECT_EQ(d.Settings().Baud(), 38400);
     // Leaving the field finishes it.
     ComboOf(d, "cmbDataBits")->setFocus();
-    EXPECT_EQ(d.WorkDevice().Baud(), 9600);
+    EXPECT_EQ(d.Settings().Baud(), 9600);
 
     // A wrong value is reported once when finished, and keeps the dialog open.
     TypeIn(d, "cmbBaudRate", "9");
@@ -225,7 +225,7 @@ TEST_F(SerialDialogTest, BaudRateIsAppliedWhenItsEditingIsFinished) {
     ASSERT_EQ(prompts_.Errors().size(), 1u);
     EXPECT_EQ(prompts_.Errors()[0].rfind(kBaudRange + "\n", 0), 0u) << prompts_.Errors()[0];
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.WorkDevice().Baud(), 9600);
+    EXPECT_EQ(d.Settings().Baud(), 9600);
     // OK tries the refused value again and stays.
     ClickIn(d, "BitBtn1");
     EXPECT_EQ(prompts_.Errors().size(), 2u);
@@ -244,7 +244,7 @@ TEST_F(SerialDialogTest, BaudRateIsAppliedWhenItsEditingIsFinished) {
     // An entry chosen from the list is applied at once.
     prompts_.Clear();
     ChooseIn(d, "cmbBaudRate", "57600");
-    EXPECT_EQ(d.WorkDevice().Baud(), 57600);
+    EXPECT_EQ(d.Settings().Baud(), 57600);
     // Enter on a good value applies it and confirms the dialog.
     TypeIn(d, "cmbBaudRate", "4800");
     PressEnterIn(d, "cmbBaudRate");

@@ -1,14 +1,13 @@
 // dovrapos end to end: the built program run with arguments and standard input.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "tests/cli/RunProgram.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TempFolder.h"
 #include <dovrapos/util/Bytes.h>
 
@@ -161,42 +160,7 @@ TEST(DovraposStatus, PortThatCannotAnswer) {
 }
 
 // A TCP peer on the loopback that accepts connections and swallows what it receives.
-class SilentPeer {
- public:
-  SilentPeer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      throw std::runtime_error("loopback listener failed");
-    }
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        char buf[256];
-        while (::read(c, buf, sizeof buf) > 0) {
-        }
-        ::close(c);
-      }
-    });
-  }
-  ~SilentPeer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::string Porta() const { return "TCP:127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using SilentPeer = testing::TSilentServer;
 
 TEST(DovraposStatus, PortThatAnswersWithNoFault) {
   SilentPeer peer;
@@ -210,21 +174,44 @@ TEST(DovraposStatus, PortThatAnswersWithNoFault) {
   EXPECT_EQ(info.out, "\n");
 }
 
-TEST(DovraposPortas, SerialThenFixedThenSpooler) {
-  ProgramResult r = Dovrapos({"portas"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> lines = Lines(r.out);
+// The serial ports found, the nine fixed entries, then "RAW:" + each spooler printer.
+void ExpectPortList(const std::string& out) {
+  const std::vector<std::string> lines = Lines(out);
   const std::vector<std::string> fixed = {
       "LPT1",         "LPT2",         "/dev/ttyS0",   "/dev/ttyS1",           "/dev/ttyUSB0",
       "/dev/ttyUSB1", "/dev/usb/lp0", "/tmp/ecf.txt", "TCP:192.168.0.31:9100"};
   auto at = std::search(lines.begin(), lines.end(), fixed.begin(), fixed.end());
-  ASSERT_NE(at, lines.end()) << r.out;
+  ASSERT_NE(at, lines.end()) << out;
   for (auto it = lines.begin(); it != at; ++it) {
     EXPECT_TRUE(it->rfind("COM", 0) == 0 || it->rfind("/dev/", 0) == 0) << *it;
   }
   for (auto it = at + static_cast<std::ptrdiff_t>(fixed.size()); it != lines.end(); ++it) {
     EXPECT_EQ(it->rfind("RAW:", 0), 0u) << *it;
   }
+}
+
+TEST(DovraposPortas, SerialThenFixedThenSpooler) {
+  ProgramResult r = Dovrapos({"portas"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectPortList(r.out);
+}
+
+// A print server that takes the connection and never answers must not hold the list up: the
+// question to it is given a second.
+TEST(DovraposPortas, ACupsServerThatNeverAnswersDoesNotHoldTheListUp) {
+  SilentPeer server;
+  const char* before = std::getenv("CUPS_SERVER");
+  const std::string saved = before ? before : "";
+  ::setenv("CUPS_SERVER", ("127.0.0.1:" + server.Port()).c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  ProgramResult r = Dovrapos({"portas"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (before) ::setenv("CUPS_SERVER", saved.c_str(), 1);
+  else ::unsetenv("CUPS_SERVER");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(took, std::chrono::seconds(5));
+  ExpectPortList(r.out);
+  EXPECT_EQ(r.out.find("RAW:"), std::string::npos) << r.out;
 }
 
 TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {

@@ -1,6 +1,7 @@
 // Port names: the stored form, the deduced kind, and when the spooler's list is consulted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <dovrapos/device/DovraDevice.h>
@@ -94,6 +95,31 @@ TEST(SetPortaTest, WhileActiveOnlyTheSameNameIsAccepted) {
   device.Desativar();
   device.SetPorta("COM2");
   EXPECT_EQ(device.TipoPorta(), dtSerial);
+}
+
+bool LibcupsLoaded() {
+  return testing::ReadFile("/proc/self/maps").find("libcups") != std::string::npos;
+}
+
+// libcups is loaded only when a spooler is asked something: a port name decided before the
+// spooler's rule, and printing to it, leave it out of the process.
+TEST(SpoolerLoadingTest, LibcupsIsLoadedOnlyWhenTheSpoolerIsAsked) {
+  ASSERT_FALSE(LibcupsLoaded());
+  testing::TempFolder dir;
+  TDovraDevice device;
+  for (const std::string& porta :
+       std::vector<std::string>{"TCP:127.0.0.1:9100", "COM1", "LPT1", "/dev/usb/lp0", "USB",
+                                "C:\\cupom.txt", "FILE:" + dir.File("cupom.prn")})
+    device.SetPorta(porta);
+  device.Ativar();
+  device.EnviaString("cupom");
+  device.Desativar();
+  EXPECT_FALSE(LibcupsLoaded());
+
+  device.SetPorta("Caixa");  // only the spooler can tell whether this is a printer
+  if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/libcups.so.2"))
+    GTEST_SKIP() << "libcups2 não está instalada";
+  EXPECT_TRUE(LibcupsLoaded());
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(SerialDeviceTest, EachReadModeTimesOutNamingThePortAndTheWait) {
       FAIL() << "a late answer must time out (" << c.numBytes << ")";
     } catch (const EDovraStreamError& e) {
       EXPECT_EQ(e.ClassName(), "ESerialError");
-      EXPECT_EQ(e.Code(), TFdStream::kTimeoutCode);
+      EXPECT_EQ(e.Category(), ErrorCategory::kTimeout);
       EXPECT_EQ(std::string(e.what()), "Tempo esgotado após 150 ms lendo " + printer.Porta());
     }
   }
@@ -238,7 +238,7 @@ TEST_F(SerialDeviceTest, APeerThatHangsUpMidReadGivesAnErrorAtOnce) {
     device.LeString(30000, 4);  // half the answer, then the line goes away
     FAIL() << "a hung-up line must not read as data";
   } catch (const EDovraStreamError& e) {
-    EXPECT_EQ(e.Code(), TFdStream::kClosedCode) << e.what();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
   }
 }
 

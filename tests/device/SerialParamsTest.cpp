@@ -129,8 +129,13 @@ TEST_P(SetParamsStringTest, Parses) {
   device.SetMaxBandwidth(50);
   device.SetSendBytesCount(4);
   device.SetSendBytesInterval(6);
+  TSerialSettings value = device.SerialSettings();
 
   device.SetParamsString(c.text);
+  // The settings value on its own reads the text the same way.
+  value.SetParamsString(c.text);
+  EXPECT_EQ(value.ToString(false), device.SerialSettings().ToString(false));
+  EXPECT_TRUE(value == device.SerialSettings());
   EXPECT_EQ(device.Baud(), c.baud);
   EXPECT_EQ(device.Data(), c.data);
   EXPECT_EQ(device.ParityLetter(), c.parity);
@@ -176,6 +181,11 @@ TEST(SetParamsStringErrorsTest, AnOutOfRangeValueStopsTheRestOfTheText) {
   EXPECT_EQ(ErrorOf([&] { device.SetParamsString("BAUD=19200 DATA=9 STOP=2"); }), kDataError);
   EXPECT_EQ(device.Baud(), 19200);
   EXPECT_EQ(device.StopCode(), 0);
+
+  TSerialSettings value;
+  EXPECT_EQ(ErrorOf([&] { value.SetParamsString("BAUD=10 DATA=7"); }), kBaudError);
+  EXPECT_EQ(ErrorOf([&] { value.SetParamsString("BAUD=19200 DATA=9 STOP=2"); }), kDataError);
+  EXPECT_EQ(value.ToString(true), "BAUD=19200");
 }
 
 TEST(SetParamsStringRoundTripTest, ShortFormReproducesTheSettings) {

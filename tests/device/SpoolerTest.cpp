@@ -2,6 +2,7 @@
 // capture every job, plus the printer lookup rules against a scripted spooler.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,10 +13,12 @@
 #include <dovrapos/device/PrintSpooler.h>
 #include "tests/device/DeviceTestUtil.h"
 #include "tests/support/CupsTestServer.h"
+#include "tests/support/SilentServer.h"
 
 namespace dovra {
 namespace {
 
+using testing::ExpectError;
 using testing::TCupsTestServer;
 
 // Print data with the bytes a careless transport would mangle: NUL, ESC, CR LF, 0xFF.
@@ -162,9 +165,11 @@ TEST_F(CupsSpoolerTest, ServerGoneAfterActivationRaises) {
   dev.SetPorta("RAW:Caixa");
   dev.Ativar();
   server_.Stop();
-  // The device no longer finds the queue in the (now empty) list.
+  // The queue cannot be looked up: the message says why, not that there is no such printer.
   const auto e = ExpectDeviceError([&] { dev.EnviaString("cupom"); });
-  EXPECT_EQ(e.Message(), "Impressora não encontrada [Caixa]");
+  EXPECT_EQ(e.Message(),
+            "Impressora Caixa: o servidor de impressão " + server_.Socket() + " não responde");
+  EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable);
   const auto direct =
       ExpectDeviceError([&] { SystemSpooler()->SubmitRawDocument("Caixa", "Cupom", "cupom"); });
   EXPECT_EQ(direct.Message().rfind("Impressora Caixa: servidor de impressão " + server_.Socket() +
@@ -172,9 +177,58 @@ TEST_F(CupsSpoolerTest, ServerGoneAfterActivationRaises) {
                                     0),
             0u)
       << direct.Message();
-  // With no server the list is simply empty.
-  EXPECT_TRUE(SystemSpooler()->PrinterNames().empty());
-  EXPECT_EQ(SystemSpooler()->DefaultPrinterIndex(), -1);
+  // With no server the list is simply empty, and the spooler says why.
+  auto spooler = SystemSpooler();
+  EXPECT_TRUE(spooler->PrinterNames().empty());
+  EXPECT_EQ(spooler->DefaultPrinterIndex(), -1);
+  ASSERT_TRUE(spooler->ListFailure());
+  EXPECT_EQ(std::string(spooler->ListFailure()->what()),
+            "o servidor de impressão " + server_.Socket() + " não responde");
+}
+
+// A server that takes connections and never answers: the list is empty after at most about a
+// second, and the server is not asked again at once (a window asking on every keystroke waits
+// once, not once per key).
+TEST(CupsSpoolerNoAnswer, AQuestionWaitsASecondAndIsNotRepeatedAtOnce) {
+  testing::TSilentServer server;
+  testing::TScopedEnv cupsServer("CUPS_SERVER", "127.0.0.1:" + server.Port());
+  auto spooler = SystemSpooler();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(spooler->PrinterNames().empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_TRUE(spooler->ListFailure());
+  EXPECT_EQ(std::string(spooler->ListFailure()->what()),
+            "o servidor de impressão 127.0.0.1:" + server.Port() + " não responde");
+  EXPECT_EQ(server.Connections(), 1);
+
+  TDovraDevice dev;
+  dev.SetPorta("Caixa");  // asks the spooler for its printers: no second question
+  EXPECT_EQ(dev.TipoPorta(), dtRawPrinter);
+  const auto e = ExpectError<EDovraDeviceException>([&] { dev.Ativar(); }, EDovraError("", ""));
+  EXPECT_EQ(e.Message(),
+            "Impressora Caixa: o servidor de impressão 127.0.0.1:" + server.Port() + " não responde");
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+// Without libcups the port list has no printers, and a spooler port says what is missing.
+TEST(CupsSpoolerWithoutLibrary, ListsNothingAndSpoolerPortsSayWhy) {
+  auto spooler = CupsSpooler("libcups-que-nao-existe.so.2");
+  EXPECT_TRUE(spooler->PrinterNames().empty());
+  EXPECT_EQ(spooler->DefaultPrinterIndex(), -1);
+  TDovraDevice dev;
+  dev.SetSpooler(spooler);
+  for (const std::string porta : {"RAW:Caixa", "*"}) {
+    dev.SetPorta(porta);
+    const auto e = ExpectError<EDovraDeviceException>([&] { dev.Ativar(); }, EDovraError("", ""));
+    const std::string name = porta == "*" ? "*" : "Caixa";
+    EXPECT_EQ(e.Message().rfind("Impressora " + name +
+                                    ": a biblioteca do CUPS (libcups-que-nao-existe.so.2) não "
+                                    "pôde ser carregada: ",
+                                0),
+              0u)
+        << e.Message();
+    EXPECT_THROW(spooler->SubmitRawDocument("Caixa", "Cupom", "x"), EDovraDeviceException);
+  }
 }
 
 // The lookup rules, against a scripted spooler whose list holds network-style names (CUPS queue

@@ -134,7 +134,7 @@ class ProbedClient : public TTcpClient {
 
 template <typename F>
 EDovraStreamError ExpectStreamError(F action) {
-  return testing::ExpectError<EDovraStreamError>(action, EDovraStreamError("", 0, ""));
+  return testing::ExpectError<EDovraStreamError>(action, EDovraStreamError("", ErrorCategory::kFatal, 0, ""));
 }
 
 // ---- the client ---------------------------------------------------------------------------
@@ -185,7 +185,8 @@ TEST(TcpClient, BracketedIpv6Literal) {
   ASSERT_GE(bound, 0);
   const auto e = ExpectStreamError([&] { client.Connect("[::1]", port); });
   close(bound);
-  EXPECT_EQ(e.Code(), ECONNREFUSED);
+  EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable);
+  EXPECT_EQ(e.SystemError(), ECONNREFUSED);
   EXPECT_EQ(e.Message(), "Conexão recusada por [::1]:" + port);
 }
 
@@ -193,7 +194,8 @@ struct ConnectFailure {
   const char* name;
   std::string host;
   std::string port;  // "@" = a loopback port on which nothing listens
-  int code;
+  ErrorCategory category;
+  int systemError;
   std::string text;  // expected in the message, after "@" is replaced by the port
 };
 
@@ -213,8 +215,8 @@ TEST_P(TcpConnectFailure, RaisesSocketErrorNamingHostAndPort) {
   const auto e = ExpectStreamError([&] { client.Connect(c.host, c.port); });
   if (bound >= 0) close(bound);
   EXPECT_EQ(e.ClassName(), "ESocketError");
-  if (c.code != 0) EXPECT_EQ(e.Code(), c.code);
-  else EXPECT_NE(e.Code(), 0);
+  EXPECT_EQ(e.Category(), c.category) << NameOf(e.Category());
+  EXPECT_EQ(e.SystemError(), c.systemError);
   EXPECT_NE(e.Message().find(c.text), std::string::npos) << e.Message();
   EXPECT_FALSE(client.IsOpen());
 }
@@ -222,16 +224,19 @@ TEST_P(TcpConnectFailure, RaisesSocketErrorNamingHostAndPort) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TcpConnectFailure,
     ::testing::Values(
-        ConnectFailure{"Refused", "127.0.0.1", "@", ECONNREFUSED,
-                       "Conexão recusada por 127.0.0.1:@"},
+        ConnectFailure{"Refused", "127.0.0.1", "@", ErrorCategory::kRefusedOrUnreachable,
+                       ECONNREFUSED, "Conexão recusada por 127.0.0.1:@"},
         // A bracketed host is a literal and never reaches a name server.
-        ConnectFailure{"Unresolvable", "[::zz]", "9100", 0, "Host não encontrado [::zz]:9100"},
-        ConnectFailure{"PortNotNumeric", "127.0.0.1", "abc", EINVAL,
+        ConnectFailure{"Unresolvable", "[::zz]", "9100", ErrorCategory::kNotFound, 0,
+                       "Host não encontrado [::zz]:9100"},
+        ConnectFailure{"PortNotNumeric", "127.0.0.1", "abc", ErrorCategory::kFatal, EINVAL,
                        "Porta TCP inválida em 127.0.0.1:abc"},
-        ConnectFailure{"PortZero", "127.0.0.1", "0", EINVAL, "Porta TCP inválida em 127.0.0.1:0"},
-        ConnectFailure{"PortTooHigh", "127.0.0.1", "70000", EINVAL,
+        ConnectFailure{"PortZero", "127.0.0.1", "0", ErrorCategory::kFatal, EINVAL,
+                       "Porta TCP inválida em 127.0.0.1:0"},
+        ConnectFailure{"PortTooHigh", "127.0.0.1", "70000", ErrorCategory::kFatal, EINVAL,
                        "Porta TCP inválida em 127.0.0.1:70000"},
-        ConnectFailure{"NoHost", "", "9100", EDESTADDRREQ, "Host TCP não definido"}),
+        ConnectFailure{"NoHost", "", "9100", ErrorCategory::kFatal, EDESTADDRREQ,
+                       "Host TCP não definido"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A listener whose backlog is full takes no more connections: the attempt must end at the
@@ -247,8 +252,9 @@ TEST(TcpClient, ConnectTimesOutOnAListenerThatTakesNoMoreConnections) {
   client.SetConnectTimeoutMs(300);
   const auto e = ExpectStreamError([&] { client.Connect("127.0.0.1", listener.Port()); });
   EXPECT_EQ(e.ClassName(), "ESocketError");
-  if (e.Code() == ECONNREFUSED) GTEST_SKIP() << "este kernel recusa em vez de ignorar: " << e.what();
-  EXPECT_EQ(e.Code(), ETIMEDOUT);
+  if (e.SystemError() == ECONNREFUSED) GTEST_SKIP() << "este kernel recusa em vez de ignorar: " << e.what();
+  EXPECT_EQ(e.Category(), ErrorCategory::kTimeout);
+  EXPECT_EQ(e.SystemError(), ETIMEDOUT);
   EXPECT_EQ(e.Message(),
             "Tempo esgotado ao conectar a 127.0.0.1:" + listener.Port() + " (300 ms)");
   EXPECT_FALSE(client.IsOpen());
@@ -273,7 +279,7 @@ TEST(TcpClient, PeerThatHangsUpMidPrintRaises) {
       for (int i = 0; i < 200; ++i) client.SendString(chunk);
     });
     EXPECT_EQ(e.ClassName(), "ESocketError") << (reset ? "reset" : "fim");
-    EXPECT_EQ(e.Code(), TFdStream::kClosedCode) << e.what();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
     EXPECT_NE(e.Message().find("127.0.0.1:" + listener.Port()), std::string::npos) << e.what();
   }
 }
@@ -290,7 +296,7 @@ TEST(TcpClient, PeerThatHangsUpMidReadRaisesAtOnce) {
     listener.Drop(peer, reset);
     // A hang-up is not a time-out: the code tells them apart.
     const auto e = ExpectStreamError([&] { client.ReadCount(10, 10000); });
-    EXPECT_EQ(e.Code(), TFdStream::kClosedCode) << e.what();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
     EXPECT_NE(e.Message().find("127.0.0.1:" + listener.Port()), std::string::npos) << e.what();
   }
 }
@@ -433,7 +439,7 @@ TEST(DeviceTcp, ReadsByCountByTerminatorAndWhatArrivedAndPurges) {
 
   // Nothing comes: the read ends with the socket's time-out error.
   const auto e = ExpectStreamError([&] { dev.LeString(50, 1); });
-  EXPECT_EQ(e.Code(), TFdStream::kTimeoutCode);
+  EXPECT_EQ(e.Category(), ErrorCategory::kTimeout);
 }
 
 TEST(DeviceTcp, RefusedConnectionLeavesTheDeviceClosed) {
@@ -459,8 +465,9 @@ TEST(DeviceTcp, ConnectTimeOutComesFromTimeOut) {
   dev.SetPorta("TCP:127.0.0.1:" + listener.Port());
   dev.SetTimeOut(1);
   const auto e = ExpectStreamError([&] { dev.Ativar(); });
-  if (e.Code() == ECONNREFUSED) GTEST_SKIP() << "este kernel recusa em vez de ignorar: " << e.what();
-  EXPECT_EQ(e.Code(), ETIMEDOUT);
+  if (e.SystemError() == ECONNREFUSED) GTEST_SKIP() << "este kernel recusa em vez de ignorar: " << e.what();
+  EXPECT_EQ(e.Category(), ErrorCategory::kTimeout);
+  EXPECT_EQ(e.SystemError(), ETIMEDOUT);
   EXPECT_EQ(e.Message(),
             "Tempo esgotado ao conectar a 127.0.0.1:" + listener.Port() + " (1000 ms)");
   EXPECT_FALSE(dev.Ativo());
@@ -479,7 +486,7 @@ TEST(DeviceTcp, PrinterThatHangsUpMidPrintOrMidReplyRaises) {
     const auto e = ExpectStreamError([&] {
       for (int i = 0; i < 200; ++i) dev.EnviaString(chunk);
     });
-    EXPECT_EQ(e.Code(), TFdStream::kClosedCode) << e.what();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
     EXPECT_NE(e.Message().find(printer.Porta().substr(4)), std::string::npos) << e.what();
   }
   {
@@ -491,7 +498,7 @@ TEST(DeviceTcp, PrinterThatHangsUpMidPrintOrMidReplyRaises) {
     dev.Ativar();
     dev.EnviaString("\x1DI\x01");
     const auto e = ExpectStreamError([&] { dev.LeString(10000, 10); });
-    EXPECT_EQ(e.Code(), TFdStream::kClosedCode) << e.what();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
   }
 }
 

@@ -23,7 +23,8 @@ for shared in OFF ON; do
   "$work/build-$shared/pdv_consumer" "$work/out-$shared.prn"
 done
 if [ "$shared" = ON ]; then
-  ldd "$work/build-ON/pdv_consumer" | grep -q "libdovra_engine.so.0 => $prefix"
+  # (grep -q would end the pipe early, and pipefail would take ldd's SIGPIPE for a failure)
+  ldd "$work/build-ON/pdv_consumer" | grep "libdovra_engine.so.0 => $prefix" > /dev/null
 fi
 
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"

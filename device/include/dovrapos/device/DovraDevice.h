@@ -5,17 +5,27 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/device/DeviceLog.h>
 #include <dovrapos/device/DovraDeviceTypes.h>
+#include <dovrapos/device/SerialSettings.h>
 #include <dovrapos/util/DovraComponent.h>
 
 namespace dovra {
 
+class IPrintSpooler;
 class TSerialLine;
 class TTcpClient;
-class IPrintSpooler;
+class TTransport;
+struct TPortRule;
+
+// The form in which a port name is stored: "LPT" and "COM" names in upper case ("com3" is
+// "COM3"), any other name as it was given.
+std::string StoredPortName(const std::string& name);
 
 // The port through which the printer engine reaches the printer. It holds one port name,
-// deduces its kind, opens and closes it, writes bytes and reads bytes back.
+// deduces its kind, opens and closes it, writes bytes and reads bytes back. Everything that
+// depends on the kind is done by the transport of the current kind (Transport.h), the only one
+// the device creates; the port-name rules are one table (PortRules.cpp).
 //
 // Port names: "COM"n (opened as /dev/ttyS(n-1)), "\\.\" device paths, /dev/tty*, /dev/rfcomm*,
 // /dev/pts/* (serial); "LPT"n (/dev/lp(n-1)), /dev/lp*, /dev/usb/lp* (parallel); "TCP:host[:port]";
@@ -29,36 +39,39 @@ class TDovraDevice : public TDovraComponent {
   ~TDovraDevice() override;
 
   // Serial settings (validated and applied to an open line at once).
-  int Baud() const { return baud_; }
+  const TSerialSettings& SerialSettings() const { return settings_; }
+  int Baud() const { return settings_.Baud(); }
   void SetBaud(int value);
-  int Data() const { return data_; }
+  int Data() const { return settings_.Data(); }
   void SetData(int value);
-  TDovraSerialParity Parity() const;
+  TDovraSerialParity Parity() const { return settings_.Parity(); }
   void SetParity(TDovraSerialParity value);
-  TDovraSerialStop Stop() const;
+  TDovraSerialStop Stop() const { return settings_.Stop(); }
   void SetStop(TDovraSerialStop value);
-  int MaxBandwidth() const;
+  int MaxBandwidth() const { return settings_.MaxBandwidth(); }
   void SetMaxBandwidth(int value);
-  int SendBytesCount() const { return sendBytesCount_; }
-  void SetSendBytesCount(int value) { sendBytesCount_ = value; }
-  int SendBytesInterval() const { return sendBytesInterval_; }
-  void SetSendBytesInterval(int value) { sendBytesInterval_ = value; }
-  TDovraHandShake HandShake() const { return handShake_; }
+  int SendBytesCount() const { return settings_.SendBytesCount(); }
+  void SetSendBytesCount(int value) { settings_.SetSendBytesCount(value); }
+  int SendBytesInterval() const { return settings_.SendBytesInterval(); }
+  void SetSendBytesInterval(int value) { settings_.SetSendBytesInterval(value); }
+  TDovraHandShake HandShake() const { return settings_.HandShake(); }
   void SetHandShake(TDovraHandShake value);
-  bool SoftFlow() const { return softFlow_; }
+  bool SoftFlow() const { return settings_.SoftFlow(); }
   void SetSoftFlow(bool value);
-  bool HardFlow() const { return hardFlow_; }
+  bool HardFlow() const { return settings_.HardFlow(); }
   void SetHardFlow(bool value);
-  char ParityLetter() const { return parityLetter_; }
-  int StopCode() const { return stopCode_; }
+  char ParityLetter() const { return settings_.ParityLetter(); }
+  // Stores the parity letter directly: no log, no reconfiguration of an open line.
+  void SetParityLetter(char letter) { settings_.SetParityLetter(letter); }
+  int StopCode() const { return settings_.StopCode(); }
 
   // Spooler document name; reads "TDovraDevice" (and keeps it) when empty.
   std::string NomeDocumento();
   void SetNomeDocumento(const std::string& value);
   bool ProcessMessages() const { return processMessages_; }
   void SetProcessMessages(bool value) { processMessages_ = value; }
-  TSerialStatusEvent OnStatus() const;
-  void SetOnStatus(TSerialStatusEvent handler);
+  const TSerialStatusEvent& OnStatus() const { return onStatus_; }
+  void SetOnStatus(TSerialStatusEvent handler) { onStatus_ = std::move(handler); }
 
   TDovraDeviceHookAtivar HookAtivar;
   TDovraDeviceHookDesativar HookDesativar;
@@ -66,8 +79,8 @@ class TDovraDevice : public TDovraComponent {
   TDovraDeviceHookLeString HookLeString;
 
   // Device log file; empty = no device log (nothing is formatted then).
-  const std::string& ArqLOG() const { return arqLog_; }
-  void SetArqLOG(const std::string& value) { arqLog_ = value; }
+  const std::string& ArqLOG() const { return log_.FileName(); }
+  void SetArqLOG(const std::string& value) { log_.SetFileName(value); }
 
   const std::string& Porta() const { return porta_; }
   void SetPorta(const std::string& value);
@@ -75,8 +88,9 @@ class TDovraDevice : public TDovraComponent {
   int TimeOut() const { return timeOut_; }
   void SetTimeOut(int seconds) { timeOut_ = seconds; }
   bool Ativo() const { return ativo_; }
-  const std::string& TCPHost() const { return tcpHost_; }
-  const std::string& TCPPort() const { return tcpPort_; }
+  // Host and port number of a TCP port, as the last activation split them.
+  std::string TCPHost() const;
+  std::string TCPPort() const;
   int GetTimeOutMilissegundos() const;
   void SetTimeOutMilissegundos(int ms);
   std::string ParamsString() { return DeviceToString(true); }
@@ -86,6 +100,12 @@ class TDovraDevice : public TDovraComponent {
   bool IsTCP() const { return tipoPorta_ == dtTCP; }
   bool IsFile() const { return tipoPorta_ == dtFile; }
   bool IsHook() const { return tipoPorta_ == dtHook; }
+  // Whether the printer can answer queries through the port (serial, TCP and hook ports).
+  bool CanAnswer() const;
+  // Whether the printer keeps its state while the port is closed (a serial line does).
+  bool KeepsPrinterStateWhileClosed() const;
+  // The port's line in the printer's activation log block.
+  std::string ActivationLogLine() const;
 
   void SetDefaultValues();
   TDovraDeviceType DeduzirTipoPorta(const std::string& name);
@@ -105,65 +125,48 @@ class TDovraDevice : public TDovraComponent {
   static std::string ShareNameOf(const std::string& printerName);
   void Assign(const TDovraDevice& source);
 
-  // Seams for tests and embedders: the spooler consulted for printer names and raw jobs,
+  // Seams for tests and embedders: the spooler consulted for printer names and raw jobs
+  // (the system's CUPS until one is set; libcups is loaded only when it is first asked),
   // and the pause used between pieces of a write.
   void SetSpooler(std::shared_ptr<IPrintSpooler> spooler);
-  IPrintSpooler& Spooler() const { return *spooler_; }
+  IPrintSpooler& Spooler();
   void SetSleepFunction(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
-  TSerialLine& SerialLine() { return *serial_; }
-  TTcpClient& TcpClient() { return *socket_; }
-  // Replaces the serial-line object (a line of another make, or a scripted one in tests); the
-  // status callback and the bandwidth limits move to the new object.
+  // The serial line and the TCP client of a serial or TCP port; raise for any other kind.
+  TSerialLine& SerialLine();
+  TTcpClient& TcpClient();
+  // Replaces the serial-line object (a line of another make, or a scripted one in tests); a
+  // port that is not serial yet takes it when it becomes one.
   void SetSerialLine(std::unique_ptr<TSerialLine> line);
+  // The next serial line a serial port takes (the one set by SetSerialLine, else a new one).
+  std::unique_ptr<TSerialLine> TakeSerialLine();
 
- private:
-  // Device log: nothing is built unless ArqLOG is set.
-  bool LogOn() const { return !arqLog_.empty(); }
-  void LogDeviceLine(const std::string& text, bool translate = false);
-  void LogError(const std::exception& error);
-  template <class Error>
-  [[noreturn]] void LogAndRaise(const Error& error) {
-    LogError(error);
-    throw error;
-  }
+  // For the transports: the device log, and the pause between pieces of a write.
+  const TDeviceLog& Log() const { return log_; }
   void Pause(int ms);
 
-  void TryCloseSocket();
-  void ConfiguraSerial();
-  void AtivarArquivo();
-  void AtivarSerial();
-  void AtivarTCP();
-  void EnviaStringArquivo(const std::string& cmd);
-  void EnviaStringSerial(const std::string& cmd);
-  void EnviaStringTCP(const std::string& cmd);
-  void EnviaStringRaw(const std::string& cmd);
-  void EnviaStringHook(const std::string& cmd);
-  std::string LeStringHook(int aTimeOut, int numBytes, const std::string& terminador);
-  std::size_t PieceSize(std::size_t length) const;
+ private:
+  // Logs "<setter>(<value>)", stores through the settings value (a refused value is logged
+  // and raised) and applies the change to an open line.
+  void ChangeSetting(const char* setter, const std::string& value,
+                     const std::function<void()>& store);
+  // The first rule of the port-name table that the name matches; logs as DeduzirTipoPorta.
+  const TPortRule& MatchPortRule(const std::string& name);
 
-  std::unique_ptr<TSerialLine> serial_;
-  std::unique_ptr<TTcpClient> socket_;
+  TSerialSettings settings_;
+  TDeviceLog log_;
+  std::unique_ptr<TTransport> transport_;
+  const TPortRule* rule_ = nullptr;
   std::shared_ptr<IPrintSpooler> spooler_;
+  std::unique_ptr<TSerialLine> nextSerialLine_;
   std::function<void(int)> sleep_;
+  TSerialStatusEvent onStatus_;
 
-  int baud_ = 9600;
-  int data_ = 8;
-  char parityLetter_ = 'N';
-  int stopCode_ = 0;
-  int sendBytesCount_ = 0;
-  int sendBytesInterval_ = 0;
-  TDovraHandShake handShake_ = hsNenhum;
-  bool softFlow_ = false;
-  bool hardFlow_ = false;
   std::string nomeDocumento_;
   bool processMessages_ = true;
-  std::string arqLog_;
   std::string porta_;
   TDovraDeviceType tipoPorta_ = dtFile;
   int timeOut_ = 3;
   bool ativo_ = false;
-  std::string tcpHost_;
-  std::string tcpPort_;
 };
 
 }  // namespace dovra

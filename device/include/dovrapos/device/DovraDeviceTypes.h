@@ -23,8 +23,10 @@ const char* NameOf(TDovraHandShake v);
 // Raised by the device itself (its messages are the Portuguese ones users see).
 class EDovraDeviceException : public EDovraError {
  public:
-  explicit EDovraDeviceException(const std::string& message)
-      : EDovraError("EDovraDeviceException", message) {}
+  explicit EDovraDeviceException(const std::string& message,
+                                 ErrorCategory category = ErrorCategory::kFatal,
+                                 int systemError = 0)
+      : EDovraError("EDovraDeviceException", message, category, systemError) {}
 };
 
 // What the serial line reports to an OnStatus listener.

@@ -3,22 +3,20 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <dovrapos/device/DovraDeviceTypes.h>
 #include <dovrapos/util/DovraErrors.h>
 
 namespace dovra {
 
-// Raised by a serial line or a socket: carries the library's error code and text.
-// Code 2 on a serial open means "the port does not exist"; a time-out raises code kTimeoutCode.
+// Raised by a serial line or a socket: carries the category of the failure and the errno
+// behind it (0 when there is none, as for a time-out or a peer that ended the connection).
 class EDovraStreamError : public EDovraError {
  public:
-  EDovraStreamError(std::string className, int code, const std::string& message)
-      : EDovraError(std::move(className), message), code_(code) {}
-  int Code() const noexcept { return code_; }
-
- private:
-  int code_;
+  EDovraStreamError(std::string className, ErrorCategory category, int systemError,
+                    const std::string& message)
+      : EDovraError(std::move(className), message, category, systemError) {}
 };
 
 // A byte stream over a POSIX file descriptor (a serial line or a connected socket), with the
@@ -26,27 +24,27 @@ class EDovraStreamError : public EDovraError {
 //
 //  - Time-outs are in milliseconds and count from the call, for the whole call (not per
 //    packet). A time-out of 0 means "do not wait": only bytes already received count.
-//  - ReadCount(n, t) returns exactly n bytes, or raises a time-out error naming the port and
-//    the time waited; bytes received before the time-out stay buffered for the next read.
+//  - ReadCount(n, t) returns exactly n bytes, or raises a time-out error (kTimeout) naming the
+//    port and the time waited; bytes received before the time-out stay buffered for the next read.
 //  - ReadUntil(term, t) returns the bytes before the terminator, which is consumed; bytes
 //    after it stay buffered.
 //  - ReadAvailable(t) waits up to t for the first bytes, then returns everything received so
 //    far without waiting further; nothing within t raises the time-out error.
 //  - Write(data) writes as much as the write time-out allows and returns the count written;
 //    a short count is not an error. Interrupted calls (EINTR) are retried, never reported.
-//  - A peer that hangs up (EOF, EPIPE, ECONNRESET, POLLHUP) raises an error at once; no call
-//    ever blocks past its time-out.
-//  - With RaiseErrors() off, failures set LastError() and return an empty result or 0.
+//  - A peer that hangs up (EOF, EPIPE, ECONNRESET, POLLHUP) raises an error at once
+//    (kRefusedOrUnreachable); no call ever blocks past its time-out.
+//  - With RaiseErrors() off, failures set Failed(), LastErrorCategory(), LastError() (the errno,
+//    0 when there is none) and LastErrorText(), and return an empty result or 0.
 //  - Bandwidth limits (bytes per second, 0 = none) pace writes and reads.
 class TFdStream {
  public:
-  static constexpr int kTimeoutCode = 9997;
-  static constexpr int kClosedCode = 9998;
-
   virtual ~TFdStream();
 
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
+  bool Failed() const { return failed_; }
+  ErrorCategory LastErrorCategory() const { return lastCategory_; }
   int LastError() const { return lastError_; }
   const std::string& LastErrorText() const { return lastErrorText_; }
   bool RaiseErrors() const { return raiseErrors_; }
@@ -59,7 +57,7 @@ class TFdStream {
   int RecvLimit() const { return recvLimit_; }
   void SetRecvLimit(int bytesPerSecond) { recvLimit_ = bytesPerSecond; }
 
-  std::size_t Write(const std::string& data);
+  std::size_t Write(std::string_view data);
   std::string ReadCount(std::size_t count, int timeoutMs);
   std::string ReadUntil(const std::string& terminator, int timeoutMs);
   std::string ReadAvailable(int timeoutMs);
@@ -79,7 +77,8 @@ class TFdStream {
   void Attach(int fd);
   int Fd() const { return fd_; }
   // Records the failure and raises it when RaiseErrors() is on.
-  void Fail(int code, const std::string& message);
+  void Fail(ErrorCategory category, int systemError, const std::string& message);
+  void FailNotOpen();
   void ClearError();
   void Notify(TSerialStatusReason reason, const std::string& value) const;
 
@@ -91,12 +90,14 @@ class TFdStream {
   // the time-out, when none came.
   bool ReadMore(std::chrono::steady_clock::time_point deadline, int timeoutMs);
   bool WaitFor(short events, std::chrono::steady_clock::time_point deadline, short& revents);
-  void FailHangUp();
+  void FailHangUp(int err);
   void FailTimeout(int timeoutMs);
   void FailErrno(int err, const char* action);
 
   int fd_ = -1;
   std::string buffer_;
+  bool failed_ = false;
+  ErrorCategory lastCategory_ = ErrorCategory::kFatal;
   int lastError_ = 0;
   std::string lastErrorText_;
   bool raiseErrors_ = true;

@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <dovrapos/device/DovraDeviceTypes.h>
 
 namespace dovra {
 
@@ -10,8 +13,12 @@ namespace dovra {
 class IPrintSpooler {
  public:
   virtual ~IPrintSpooler() = default;
-  // Printer names in the spooler's order; empty when no spooler answers.
+  // Printer names in the spooler's order; empty when no spooler answers (see ListFailure).
   virtual std::vector<std::string> PrinterNames() = 0;
+  // Why the last printer list could not be read (the server does not answer, the spooler's
+  // library is missing), as an error whose message completes "Impressora <name>: "; nothing
+  // when the list was read.
+  virtual std::optional<EDovraDeviceException> ListFailure() { return std::nullopt; }
   // Index in PrinterNames() of the default printer, or -1 when there is none.
   virtual int DefaultPrinterIndex() = 0;
   // Sends `data` as one raw document named `documentName`. Raises EDovraError naming the
@@ -20,7 +27,12 @@ class IPrintSpooler {
                                  const std::string& data) = 0;
 };
 
-// The CUPS spooler of this machine (cupsGetDests). With no server running, the list is empty.
+// The CUPS spooler of this machine, through libcups.so.2, which is loaded the first time a
+// spooler is asked anything. Every question about the printers (the list, the default, a
+// queue's state) waits at most 1 s for the server; a server that did not answer is not asked
+// again for 5 s. With no server, or without libcups, the list is empty and ListFailure says why.
 std::shared_ptr<IPrintSpooler> SystemSpooler();
+// The same through another file name of the library (tests name one that does not exist).
+std::shared_ptr<IPrintSpooler> CupsSpooler(const std::string& libraryName);
 
 }  // namespace dovra

@@ -12,11 +12,9 @@ namespace dovra {
 
 // A serial line over POSIX termios (ttyS, ttyUSB, ttyACM, rfcomm, pseudo-terminals).
 // Reads and writes follow the rules of TFdStream. Errors carry the class name "ESerialError";
-// opening a line that does not exist fails with code kNotFoundCode.
+// opening a line that does not exist fails with the category kNotFound.
 class TSerialLine : public TFdStream {
  public:
-  static constexpr int kNotFoundCode = 2;
-
   TSerialLine() = default;
   ~TSerialLine() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <dovrapos/device/FdStream.h>
 
@@ -23,7 +24,7 @@ class TTcpClient : public TFdStream {
   // Closes any previous connection, then connects within the connect time-out.
   void Connect(const std::string& host, const std::string& port);
   // Sends the whole string (within the write time-out) or raises.
-  void SendString(const std::string& data);
+  void SendString(std::string_view data);
   // Drops every received and unread byte; never fails.
   void Purge();
 

@@ -1,0 +1,32 @@
+// What the file port and the printer device file share: every write opens the file, writes the
+// data in the pieces and with the pauses of the serial settings, and closes it; activation
+// proves the port can be written with an empty write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <dovrapos/device/Transport.h>
+
+namespace dovra {
+
+class EFileError;
+
+class TPortFileTransport : public TTransport {
+ public:
+  using TTransport::TTransport;
+  void Write(std::string_view data) override;
+
+ protected:
+  // Ativar's test write: an empty write whose open failure is reported with
+  // OpenFailureMessage, and any other failure as "<class name>: <message>".
+  void TestWrite();
+  // The open(2) flags for the file; `appending` tells a failure message apart.
+  virtual int OpenFlags(const std::string& fileName, bool& appending) const = 0;
+  virtual std::string OpenFailureMessage(const EFileError& error) const = 0;
+
+ private:
+  void Send(std::string_view data, bool activating);
+};
+
+}  // namespace dovra
