@@ -1,39 +1,41 @@
 #include <dovrapos/service/Failures.h>
 
-#include <dovrapos/device/DovraDeviceTypes.h>
-#include <dovrapos/device/FdStream.h>
-#include <dovrapos/util/DovraErrors.h>
+#include <algorithm>
 
 namespace dovra::service {
 
-TFailureKind ClassifyFailure(const std::exception& e) {
-  // Errors of the port (it does not open, a write times out, the peer hangs up, the spooler
-  // does not answer) and of the printer's own status mean "not now".
-  if (dynamic_cast<const EPrinterNotReady*>(&e) || dynamic_cast<const EDovraDeviceException*>(&e) ||
-      dynamic_cast<const EDovraStreamError*>(&e) || dynamic_cast<const EFileError*>(&e)) {
-    return TFailureKind::Transient;
-  }
-  return TFailureKind::Final;
-}
-
 namespace {
+
+constexpr ErrorCategory kTransient[] = {
+    ErrorCategory::kTimeout,     ErrorCategory::kRefusedOrUnreachable,
+    ErrorCategory::kNotAcceptingData, ErrorCategory::kOutOfPaper,
+    ErrorCategory::kNotFound,
+};
 
 // In the order a printer with several faults is described.
 constexpr struct {
   TDovraPosTipoStatus flag;
   const char* reason;
+  ErrorCategory category;
 } kBlockingStatus[] = {
-    {stTampaAberta, "Impressora com Tampa Aberta"},
-    {stSemPapel, "Impressora Sem Papel"},
-    {stOffLine, "Impressora Desligada"},
-    {stErro, "Impressora em Erro"},
+    {stTampaAberta, "Impressora com Tampa Aberta", ErrorCategory::kNotAcceptingData},
+    {stSemPapel, "Impressora Sem Papel", ErrorCategory::kOutOfPaper},
+    {stOffLine, "Impressora Desligada", ErrorCategory::kNotAcceptingData},
+    {stErro, "Impressora em Erro", ErrorCategory::kNotAcceptingData},
 };
 
 }  // namespace
 
-std::optional<std::string> NotReadyReason(TDovraPosStatusSet status) {
+TFailureKind ClassifyFailure(const std::exception& e) {
+  const ErrorCategory category = CategoryOf(e);
+  return std::find(std::begin(kTransient), std::end(kTransient), category) != std::end(kTransient)
+             ? TFailureKind::Transient
+             : TFailureKind::Final;
+}
+
+std::optional<EPrinterNotReady> NotReady(TDovraPosStatusSet status) {
   for (const auto& row : kBlockingStatus) {
-    if (status.Contains(row.flag)) return std::string(row.reason);
+    if (status.Contains(row.flag)) return EPrinterNotReady(row.reason, row.category);
   }
   return std::nullopt;
 }

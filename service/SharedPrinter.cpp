@@ -19,25 +19,22 @@ void TSharedPrinter::Print(const std::string& texto, int copias, bool checkFirst
   std::lock_guard lock(use_);
   try {
     if (checkFirst) {
-      const TDovraPosStatusSet status = link_->ReadStatus();
-      if (const std::optional<std::string> reason = NotReadyReason(status)) {
-        throw EPrinterNotReady(*reason);
-      }
+      if (std::optional<EPrinterNotReady> notReady = NotReady(link_->ReadStatus())) throw *notReady;
     }
     link_->Print(texto, copias);
   } catch (const EPrinterNotReady& e) {
     Record(true, e.what());
     throw;
   } catch (const std::exception& e) {
-    std::optional<std::string> reason;
+    std::optional<EPrinterNotReady> why;
     if (ClassifyFailure(e) == TFailureKind::Transient) {
       try {
-        reason = NotReadyReason(link_->ReadStatus());
+        why = NotReady(link_->ReadStatus());
       } catch (const std::exception&) {
       }
     }
     Record(false, e.what());
-    if (reason) throw EPrinterNotReady(*reason + " (" + e.what() + ")");
+    if (why) throw EPrinterNotReady(std::string(why->what()) + " (" + e.what() + ")", why->Category());
     throw;
   }
   Record(true, "");
@@ -56,7 +53,8 @@ std::optional<TDovraPosStatusSet> TSharedPrinter::ReadStatus(std::chrono::millis
   if (status.Contains(stErroLeitura)) {
     Record(false, "A impressora não respondeu à leitura de status");
   } else if (!SaysNothing(status)) {
-    Record(true, NotReadyReason(status).value_or(""));
+    const std::optional<EPrinterNotReady> notReady = NotReady(status);
+    Record(true, notReady ? notReady->what() : "");
   }
   return status;
 }

@@ -88,7 +88,8 @@ class TFakePrinterLink : public TPrinterLink {
 
 // A port error as the device raises it: the kind of failure the service retries.
 inline void FailAsUnreachable(const std::string&) {
-  throw EDovraDeviceException("Porta TCP:falsa:9100 não acessível");
+  throw EDovraDeviceException("Porta TCP:falsa:9100 não acessível",
+                              ErrorCategory::kRefusedOrUnreachable);
 }
 
 }  // namespace dovra::service::test

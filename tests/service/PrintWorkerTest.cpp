@@ -198,6 +198,29 @@ TEST_F(PrintWorker, StopLetsTheJobBeingPrintedFinishAndLeavesTheRestQueued) {
   EXPECT_FALSE(worker->Current());
 }
 
+TEST(Failures, TheErrorsCategoryDecidesWhetherTheJobIsTriedAgain) {
+  const struct {
+    ErrorCategory category;
+    TFailureKind kind;
+  } cases[] = {
+      {ErrorCategory::kTimeout, TFailureKind::Transient},
+      {ErrorCategory::kRefusedOrUnreachable, TFailureKind::Transient},
+      {ErrorCategory::kNotAcceptingData, TFailureKind::Transient},
+      {ErrorCategory::kOutOfPaper, TFailureKind::Transient},
+      {ErrorCategory::kNotFound, TFailureKind::Transient},  // a USB printer switched off
+      {ErrorCategory::kPermission, TFailureKind::Final},
+      {ErrorCategory::kFatal, TFailureKind::Final},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassifyFailure(EDovraDeviceException("x", c.category)), c.kind) << NameOf(c.category);
+  }
+  EXPECT_EQ(ClassifyFailure(std::logic_error("x")), TFailureKind::Final);
+  EXPECT_EQ(ClassifyFailure(*NotReady({stSemPapel})), TFailureKind::Transient);
+  EXPECT_EQ(std::string(NotReady({stSemPapel, stTampaAberta})->what()), "Impressora com Tampa Aberta");
+  EXPECT_EQ(NotReady({stSemPapel})->Category(), ErrorCategory::kOutOfPaper);
+  EXPECT_FALSE(NotReady({stPoucoPapel, stGavetaAberta, stImprimindo, stErroLeitura, stNaoSerial}));
+}
+
 TEST(RetryPolicy, DoublesThePauseUpToTheLongest) {
   TRetryPolicy p;
   p.firstWait = 1000ms;

@@ -4,17 +4,19 @@
 #include <chrono>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <dovrapos/engine/DovraPosTypes.h>
+#include <dovrapos/util/DovraErrors.h>
 
 namespace dovra::service {
 
-// The printer said, through a status read, that it cannot print now.
-class EPrinterNotReady : public std::runtime_error {
+// The printer said, through a status read, that it cannot print now (kOutOfPaper, or
+// kNotAcceptingData for a cover open, off line or in error).
+class EPrinterNotReady : public EDovraError {
  public:
-  using std::runtime_error::runtime_error;
+  EPrinterNotReady(const std::string& message, ErrorCategory category)
+      : EDovraError("EPrinterNotReady", message, category) {}
 };
 
 enum class TFailureKind {
@@ -24,12 +26,15 @@ enum class TFailureKind {
   Final,
 };
 
-// The one place that sorts errors.
+// By the error's category: a time-out, a refused or lost connection, a printer that takes no
+// data or has no paper, and a port that is not there (a USB printer switched off) are
+// transient; a permission refused and everything else are final.
 TFailureKind ClassifyFailure(const std::exception& e);
 
-// Why a printer with this status cannot print ("Impressora Sem Papel"), or nothing when it can.
-// Flags a model cannot report (or a status that could not be read) do not stop a job.
-std::optional<std::string> NotReadyReason(TDovraPosStatusSet status);
+// Why a printer with this status cannot print ("Impressora Sem Papel"), as the error to raise,
+// or nothing when it can. Flags a model cannot report (or a status that could not be read) do
+// not stop a job.
+std::optional<EPrinterNotReady> NotReady(TDovraPosStatusSet status);
 
 // How often and how long a job is tried while its failures are transient.
 struct TRetryPolicy {
