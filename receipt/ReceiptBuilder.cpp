@@ -1,5 +1,6 @@
 #include <dovrapos/receipt/ReceiptBuilder.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace dovra::receipt {
@@ -14,10 +15,20 @@ std::size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+// What a block holds beyond its fixed fields.
+std::size_t DataBytes(const TElement& element) {
+  if (const auto* b = std::get_if<TBarcode>(&element)) return b->data.size();
+  if (const auto* q = std::get_if<TQrCode>(&element)) return q->data.size();
+  if (const auto* c = std::get_if<TConfiguration>(&element)) return c->values.size();
+  return 0;
+}
+
 }  // namespace
 
-TReceiptBuilder::TReceiptBuilder(int columns, TReceiptHandler onReceipt)
-    : columns_(columns > 0 ? columns : 48), onReceipt_(std::move(onReceipt)) {
+TReceiptBuilder::TReceiptBuilder(int columns, TReceiptHandler onReceipt, TReceiptLimits limits)
+    : columns_(columns > 0 ? columns : 48), onReceipt_(std::move(onReceipt)), limits_(limits) {
+  limits_.lines = std::max<std::size_t>(limits_.lines, 1);
+  limits_.bytes = std::max(limits_.bytes, kPieceBytes + 1);
   receipt_.columns = columns_;
 }
 
@@ -34,7 +45,8 @@ void TReceiptBuilder::Text(std::string_view utf8, const TTextStyle& style) {
     std::size_t len = Utf8Length(static_cast<unsigned char>(utf8[i]));
     if (i + len > utf8.size()) len = utf8.size() - i;
     if (lineChars_ > 0 && lineWidth_ + width > capacity) EndLine();
-    AddRun(utf8.substr(i, len), style, false);
+    MakeRoomForBytes();
+    AddRun(utf8.substr(i, len), style, false, false);
     lineWidth_ += width;
     ++lineChars_;
     i += len;
@@ -47,24 +59,63 @@ void TReceiptBuilder::Tab(const TTextStyle& style) {
   for (int i = 0; i < blanks && lineWidth_ + CharWidth(style) <= capacity; ++i) Text(" ", style);
 }
 
-void TReceiptBuilder::Unknown(std::string_view bytes) { AddRun(bytes, TTextStyle{}, true); }
+void TReceiptBuilder::Unknown(std::string_view bytes, bool joinLast) {
+  // As if byte by byte: each byte goes in while the receipt is not full, so where a receipt
+  // ends never depends on how the bytes were handed over.
+  while (!bytes.empty()) {
+    MakeRoomForBytes();
+    const bool joins = joinLast && lineOpen_ && !line_.runs.empty() && line_.runs.back().unknown;
+    const std::size_t afterFirst = receiptBytes_ + (joins ? 0 : kPieceBytes) + 1;
+    std::size_t take = 1;
+    if (afterFirst < limits_.bytes) take += std::min(bytes.size() - 1, limits_.bytes - afterFirst);
+    AddRun(bytes.substr(0, take), TTextStyle{}, true, joins);
+    bytes.remove_prefix(take);
+    joinLast = true;
+  }
+}
 
-void TReceiptBuilder::AddRun(std::string_view text, const TTextStyle& style, bool unknown) {
+void TReceiptBuilder::AddRun(std::string_view text, const TTextStyle& style, bool unknown,
+                             bool joinLast) {
   if (!lineOpen_) {
     line_ = TLine{};
     line_.alignment = alignment_;
     lineOpen_ = true;
   }
   line_.lineSpacing = lineSpacing_;
-  if (!line_.runs.empty() && !unknown && !line_.runs.back().unknown &&
-      line_.runs.back().style == style) {
+  const TRun* last = line_.runs.empty() ? nullptr : &line_.runs.back();
+  const bool extends = last && (unknown ? joinLast && last->unknown
+                                        : !last->unknown && last->style == style);
+  if (extends) {
     line_.runs.back().text.append(text);
   } else {
     line_.runs.push_back(TRun{std::string(text), style, unknown});
   }
+  const std::size_t cost = text.size() + (extends ? 0 : kPieceBytes);
+  lineBytes_ += cost;
+  receiptBytes_ += cost;
+}
+
+void TReceiptBuilder::MakeRoomForLine() {
+  if (receiptLines_ >= limits_.lines) CloseAtLimit(TSizeLimit::TKind::kLines);
+}
+
+void TReceiptBuilder::MakeRoomForBytes() {
+  if (receiptBytes_ < limits_.bytes) return;
+  PrintBuffer();  // the line so far stays in this receipt (unless it is full of lines)
+  if (receiptBytes_ >= limits_.bytes) CloseAtLimit(TSizeLimit::TKind::kBytes);
+}
+
+void TReceiptBuilder::CloseAtLimit(TSizeLimit::TKind kind) {
+  // The page so far is printed with this receipt; page mode goes on in the next.
+  if (inPageMode_ && !page_.lines.empty()) receipt_.elements.emplace_back(TakePage());
+  receipt_.elements.emplace_back(
+      TSizeLimit{kind, kind == TSizeLimit::TKind::kLines ? limits_.lines : limits_.bytes});
+  FinishReceipt();
 }
 
 void TReceiptBuilder::EndLine() {
+  // A line that does not fit any more goes to the next receipt.
+  MakeRoomForLine();
   if (!lineOpen_) {
     line_ = TLine{};
     line_.alignment = alignment_;
@@ -75,6 +126,8 @@ void TReceiptBuilder::EndLine() {
   lineOpen_ = false;
   lineWidth_ = 0;
   lineChars_ = 0;
+  lineBytes_ = 0;
+  ++receiptLines_;
   if (inPageMode_) {
     page_.lines.push_back(std::move(done));
   } else {
@@ -90,6 +143,10 @@ void TReceiptBuilder::PrintBuffer() {
 
 void TReceiptBuilder::Emit(TElement element) {
   PrintBuffer();
+  MakeRoomForLine();
+  MakeRoomForBytes();
+  ++receiptLines_;
+  receiptBytes_ += DataBytes(element) + kPieceBytes;
   receipt_.elements.push_back(std::move(element));
 }
 
@@ -97,7 +154,9 @@ void TReceiptBuilder::Block(TElement element) { Emit(std::move(element)); }
 
 void TReceiptBuilder::Cut(bool partial) {
   if (inPageMode_) LeavePageMode();
-  Emit(TCut{partial});
+  PrintBuffer();
+  // The cut ends the receipt whatever its size.
+  receipt_.elements.emplace_back(TCut{partial});
   FinishReceipt();
 }
 
@@ -112,6 +171,8 @@ void TReceiptBuilder::FinishReceipt() {
   done.condensedWidth = condensedWidth_;
   receipt_ = TReceipt{};
   receipt_.columns = columns_;
+  receiptLines_ = 0;
+  receiptBytes_ = lineBytes_;
   if (done.HasContent() && onReceipt_) onReceipt_(std::move(done));
 }
 
@@ -131,17 +192,21 @@ void TReceiptBuilder::SetPageArea(int x, int y, int width, int height) {
 
 void TReceiptBuilder::SetPageDirection(int direction) { page_.direction = direction; }
 
-void TReceiptBuilder::PrintPage() {
-  if (!inPageMode_) return;
-  PrintBuffer();
+TPageModeBlock TReceiptBuilder::TakePage() {
   TPageModeBlock next;
   next.direction = page_.direction;
   next.x = page_.x;
   next.y = page_.y;
   next.width = page_.width;
   next.height = page_.height;
-  if (!page_.lines.empty()) receipt_.elements.emplace_back(std::move(page_));
-  page_ = std::move(next);
+  return std::exchange(page_, std::move(next));
+}
+
+void TReceiptBuilder::PrintPage() {
+  if (!inPageMode_) return;
+  PrintBuffer();
+  TPageModeBlock page = TakePage();
+  if (!page.lines.empty()) receipt_.elements.emplace_back(std::move(page));
 }
 
 void TReceiptBuilder::LeavePageMode() {

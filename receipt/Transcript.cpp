@@ -72,6 +72,11 @@ struct TElementText {
     }
     return s + "]";
   }
+
+  std::string operator()(const TSizeLimit& l) const {
+    const char* unit = l.kind == TSizeLimit::TKind::kLines ? " LINHAS" : " BYTES";
+    return "[LIMITE DE " + std::to_string(l.limit) + unit + ": CONTINUA NO CUPOM SEGUINTE]";
+  }
 };
 
 }  // namespace

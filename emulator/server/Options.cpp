@@ -63,7 +63,7 @@ void ParsePorta(const std::string& text, TServerOptions& o) {
 
 std::string UsageLine() {
   return "uso: pdv-impressora-virtual --modelo M [--porta TCP:127.0.0.1:9100 | --porta pty] "
-         "[--estado LISTA] [--colunas N] [--saida DIR] [--pagina-codigo N]";
+         "[--estado LISTA] [--colunas N] [--saida DIR] [--pagina-codigo N] [--ocioso S]";
 }
 
 std::string HelpText() {
@@ -83,6 +83,16 @@ std::string HelpText() {
          "                      receipt-0001.png ao lado, quando há o desenho de cupons); sem\n"
          "                      esta opção a transcrição vai para a saída padrão\n"
          "  --pagina-codigo N   página de código ao ligar: 437, 850, 852, 860, 1252 ou 65001\n"
+         "  --ocioso S          encerra uma conexão TCP que passa S segundos sem enviar nada\n"
+         "                      (padrão 300; 0 nunca)\n"
+         "\n"
+         "Atende até " + std::to_string(TServer::kMaxServed) +
+         " conexões ao mesmo tempo, cada uma com o seu cupom; as demais esperam\n"
+         "na fila, na ordem de chegada. Um cupom sem corte é fechado ao chegar a " +
+         std::to_string(receipt::TReceiptBuilder::kMaxLines) + " linhas\n"
+         "ou " + std::to_string(receipt::TReceiptBuilder::kMaxBytes >> 20) +
+         " MiB, com a nota \"[LIMITE DE ...: CONTINUA NO CUPOM SEGUINTE]\", e o restante\n"
+         "segue no cupom seguinte.\n"
          "\n"
          "A primeira linha da saída é a porta (\"porta: TCP:127.0.0.1:9100\" ou\n"
          "\"porta: /dev/pts/7\"). Comandos na entrada padrão:\n"
@@ -129,6 +139,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                        cp == 65001);
       if (!ok) throw TUsageError("página de código inválida: \"" + v + "\"");
       c.server.printer.codePage = cp;
+    } else if (a == "--ocioso") {
+      if (!ParseInt(v, 0, 86400, c.server.idleSeconds)) {
+        throw TUsageError("tempo ocioso inválido: \"" + v + "\" (0 a 86400 segundos)");
+      }
     } else {
       throw TUsageError("opção desconhecida: " + a);
     }

@@ -20,7 +20,7 @@ struct TCommandLine {
 };
 
 // pdv-impressora-virtual --modelo M [--porta TCP:host:porta | --porta pty] [--estado LISTA]
-//                        [--colunas N] [--saida DIR] [--pagina-codigo N]
+//                        [--colunas N] [--saida DIR] [--pagina-codigo N] [--ocioso S]
 // Raises TUsageError with a Portuguese message.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();

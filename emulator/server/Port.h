@@ -1,38 +1,54 @@
-// Where the virtual printer meets its host: a loopback (or given) TCP address that accepts one
-// connection after another, or a pseudo-terminal whose slave side the host opens as a serial
-// line. Non-blocking; the server waits on WaitFd() and calls Service().
+// Where the virtual printer meets its hosts: a loopback (or given) TCP address where any number
+// of hosts connect, or a pseudo-terminal whose slave side one host at a time opens as a serial
+// line. Everything is non-blocking; the server waits on the descriptors given here.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace dovra::emulator {
 
+// One host connected to the printer.
+class TLink {
+ public:
+  enum class TRead {
+    kData,     // `bytes` holds what arrived
+    kNothing,  // nothing yet
+    kClosed,   // the host went away (or the link failed)
+  };
+  // The most one Read returns, so that one busy host never holds the printer up for long.
+  static constexpr std::size_t kReadPiece = 64 * 1024;
+
+  virtual ~TLink() = default;
+
+  // "127.0.0.1:40112" or "/dev/pts/7".
+  virtual std::string Peer() const = 0;
+  // The descriptor to wait on for data.
+  virtual int WaitFd() const = 0;
+  virtual TRead Read(std::string& bytes) = 0;
+  // To the host, what it takes now without waiting: the count written (0 when it has no room
+  // now, or went away).
+  virtual std::size_t Write(std::string_view bytes) = 0;
+  // Drops the host now. A pseudo-terminal is replaced by a new one (the port's name changes).
+  virtual void HangUp() = 0;
+  // Whether a silent host is let go after the idle time-out: a TCP connection is; a serial line
+  // has no connection to end.
+  virtual bool EndsWhenIdle() const = 0;
+};
+
 class TPort {
  public:
-  struct TEvents {
-    std::function<void(const std::string& peer)> connected;
-    std::function<void(std::string_view bytes)> data;
-    std::function<void()> closed;
-  };
-
   virtual ~TPort() = default;
 
   // What a host puts in its port setting: "TCP:127.0.0.1:9100" or "/dev/pts/7".
   virtual std::string Name() const = 0;
-  // The descriptor to wait on (-1 for none) and the longest wait before Service() must run
-  // anyway (-1 for no limit).
+  // The descriptor that becomes readable when a host connects (-1 for none), and the longest
+  // wait before Accept() must be tried anyway (-1 for no limit).
   virtual int WaitFd() const = 0;
   virtual int WaitLimitMs() const { return -1; }
-  // Accepts, reads and notices hang-ups.
-  virtual void Service(const TEvents& events) = 0;
-  virtual bool Connected() const = 0;
-  // To the connected host; dropped when there is none or it went away.
-  virtual void Send(std::string_view bytes) = 0;
-  // Drops the host now (a pseudo-terminal is replaced by a new one, with a new Name()).
-  virtual void HangUp(const TEvents& events) = 0;
+  // A host that connected, or nothing. Call until it returns nothing.
+  virtual std::unique_ptr<TLink> Accept() = 0;
 };
 
 // Listens on host:port (port "0" picks a free port). Raises std::runtime_error.
@@ -41,8 +57,11 @@ std::unique_ptr<TPort> OpenTcpPort(const std::string& host, const std::string& p
 std::unique_ptr<TPort> OpenPtyPort();
 
 namespace detail {
-// Writes everything within `timeoutMs` to a non-blocking descriptor; false when it failed.
-bool WriteAll(int fd, std::string_view bytes, int timeoutMs, bool socket);
+// Writes what a non-blocking descriptor takes now; the count written.
+std::size_t WriteSome(int fd, std::string_view bytes, bool socket);
+// One read of at most TLink::kReadPiece bytes from a non-blocking descriptor; a failed read
+// and the end of the stream count as closed.
+TLink::TRead ReadPiece(int fd, std::string& bytes);
 }  // namespace detail
 
 }  // namespace dovra::emulator

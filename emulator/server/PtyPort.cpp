@@ -24,58 +24,14 @@ class TPtyPort : public TPort {
   ~TPtyPort() override { Destroy(); }
 
   std::string Name() const override { return slavePath_; }
-  int WaitFd() const override { return idle_ ? -1 : masterFd_; }
-  int WaitLimitMs() const override { return idle_ ? kIdleProbeMs : -1; }
-  bool Connected() const override { return connected_; }
+  int WaitFd() const override { return linked_ || idle_ ? -1 : masterFd_; }
+  int WaitLimitMs() const override { return !linked_ && idle_ ? kIdleProbeMs : -1; }
 
-  void Service(const TEvents& events) override {
-    pollfd p{masterFd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) return;
-    if (!(p.revents & POLLIN)) {
-      if (p.revents & POLLHUP) GoIdle(events);
-      else idle_ = false;  // the slave side is open: wait on the descriptor again
-      return;
-    }
-    idle_ = false;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(masterFd_, buf, sizeof buf);
-      if (n > 0) {
-        if (!connected_) {
-          connected_ = true;
-          if (events.connected) events.connected(slavePath_);
-        }
-        if (events.data) events.data(std::string_view(buf, static_cast<std::size_t>(n)));
-        if (masterFd_ < 0 || !connected_) return;  // hung up by the handler
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      GoIdle(events);  // EIO: the slave side was closed
-      return;
-    }
-  }
-
-  void Send(std::string_view bytes) override {
-    if (masterFd_ >= 0 && !idle_) detail::WriteAll(masterFd_, bytes, 2000, false);
-  }
-
-  void HangUp(const TEvents& events) override {
-    Destroy();
-    const bool was = connected_;
-    connected_ = false;
-    Create();
-    if (was && events.closed) events.closed();
-  }
+  // The host is there once bytes arrive; it is gone when it closes the slave side.
+  std::unique_ptr<TLink> Accept() override;
 
  private:
-  void GoIdle(const TEvents& events) {
-    idle_ = true;
-    if (connected_) {
-      connected_ = false;
-      if (events.closed) events.closed();
-    }
-  }
+  friend class TPtyLink;
 
   void Create() {
     masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -109,9 +65,47 @@ class TPtyPort : public TPort {
 
   int masterFd_ = -1;
   std::string slavePath_;
-  bool idle_ = true;
-  bool connected_ = false;
+  bool idle_ = true;     // no program holds the slave side open
+  bool linked_ = false;  // a TPtyLink serves the host
 };
+
+class TPtyLink : public TLink {
+ public:
+  explicit TPtyLink(TPtyPort& port) : port_(port) { port_.linked_ = true; }
+  ~TPtyLink() override { port_.linked_ = false; }
+
+  std::string Peer() const override { return port_.slavePath_; }
+  int WaitFd() const override { return port_.masterFd_; }
+  TRead Read(std::string& bytes) override {
+    const TRead r = detail::ReadPiece(port_.masterFd_, bytes);
+    if (r == TRead::kClosed) port_.idle_ = true;  // EIO: the slave side was closed
+    return r;
+  }
+  std::size_t Write(std::string_view bytes) override {
+    return detail::WriteSome(port_.masterFd_, bytes, false);
+  }
+  void HangUp() override {
+    port_.Destroy();
+    port_.Create();
+  }
+  bool EndsWhenIdle() const override { return false; }
+
+ private:
+  TPtyPort& port_;
+};
+
+std::unique_ptr<TLink> TPtyPort::Accept() {
+  if (linked_) return nullptr;
+  pollfd p{masterFd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return nullptr;
+  if (p.revents & POLLIN) {
+    idle_ = false;
+    return std::make_unique<TPtyLink>(*this);
+  }
+  // Hung up: nobody has the slave side open; otherwise wait on the descriptor for data.
+  idle_ = (p.revents & POLLHUP) != 0;
+  return nullptr;
+}
 
 }  // namespace
 

@@ -28,12 +28,12 @@ TServer::TServer(TServerOptions options, TLineHandler onMessage, TLineHandler on
   options_.printer.identity.colunas = options_.printer.columns;
   printer_ = std::make_unique<TVirtualPrinter>(options_.printer,
                                                [this](receipt::TReceipt r) { OnReceipt(std::move(r)); });
-  events_.connected = [this](const std::string& peer) { Message("conexão de " + peer); };
-  events_.data = [this](std::string_view bytes) { OnData(bytes); };
-  events_.closed = [this] { OnClosed(); };
 }
 
 TServer::~TServer() {
+  // Links may refer to their port.
+  served_.clear();
+  queued_.clear();
   port_.reset();
   ::close(wakeRead_);
   ::close(wakeWrite_);
@@ -72,24 +72,24 @@ void TServer::Error(const std::string& line) const {
 
 void TServer::Run() {
   if (!port_) throw std::runtime_error("porta não aberta");
+  std::vector<pollfd> fds;
   while (!stop_.load()) {
-    pollfd fds[3];
-    int count = 0;
-    fds[count++] = {wakeRead_, POLLIN, 0};
-    const int controlIndex = controlFd_ >= 0 ? count : -1;
-    if (controlFd_ >= 0) fds[count++] = {controlFd_, POLLIN, 0};
+    fds.clear();
+    fds.push_back({wakeRead_, POLLIN, 0});
+    const bool control = controlFd_ >= 0;
+    const std::size_t controlIndex = fds.size();
+    if (control) fds.push_back({controlFd_, POLLIN, 0});
     const int portFd = port_->WaitFd();
-    const int portIndex = portFd >= 0 ? count : -1;
-    if (portFd >= 0) fds[count++] = {portFd, POLLIN, 0};
-
-    int timeout = port_->WaitLimitMs();
-    if (!due_.empty()) {
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            due_.front().due - std::chrono::steady_clock::now()).count() + 1;
-      const int ms = static_cast<int>(std::max<long long>(0, wait));
-      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    const std::size_t portIndex = fds.size();
+    if (portFd >= 0) fds.push_back({portFd, POLLIN, 0});
+    const std::size_t firstClient = fds.size();
+    const std::size_t polled = served_.size();
+    for (const auto& c : served_) {
+      const short events = c->outbox.empty() ? POLLIN : POLLIN | POLLOUT;
+      fds.push_back({c->link->WaitFd(), events, 0});
     }
-    const int r = ::poll(fds, static_cast<nfds_t>(count), timeout);
+
+    const int r = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), NextWakeMs());
     if (r < 0 && errno != EINTR) break;
 
     if (r > 0 && (fds[0].revents & POLLIN)) {
@@ -104,15 +104,102 @@ void TServer::Run() {
       for (const std::string& line : lines) Execute(line);
     }
     if (stop_.load()) break;
-    if (controlIndex >= 0 && fds[controlIndex].revents) DrainControl();
+    if (control && fds[controlIndex].revents) DrainControl();
     if (stop_.load()) break;
     // A port with no descriptor to wait on (an idle pseudo-terminal) looks for itself.
-    if (portFd < 0 || fds[portIndex].revents) port_->Service(events_);
-    SendDueReplies();
+    if (portFd < 0 || fds[portIndex].revents) AcceptHosts();
+    for (std::size_t i = 0; i < polled && r > 0; ++i) {
+      const short revents = fds[firstClient + i].revents;
+      if ((revents & POLLOUT) && !served_[i]->ended) Flush(*served_[i]);
+      if ((revents & ~POLLOUT) && !served_[i]->ended) ReadFrom(*served_[i]);
+    }
+    LetIdleHostsGo();
+    for (const auto& c : served_) {
+      if (!c->ended) SendDueReplies(*c);
+    }
+    std::erase_if(served_, [](const std::unique_ptr<TClient>& c) { return c->ended; });
+    while (served_.size() < kMaxServed && !queued_.empty()) {
+      std::unique_ptr<TLink> next = std::move(queued_.front());
+      queued_.pop_front();
+      Serve(std::move(next));
+    }
   }
-  // Whatever the host sent last is still a receipt.
-  due_.clear();
-  printer_->ConnectionClosed();
+  // Whatever the hosts sent last is still printed.
+  for (const auto& c : served_) {
+    if (!c->ended) printer_->ConnectionClosed(c->id);
+  }
+  served_.clear();
+  queued_.clear();
+}
+
+int TServer::NextWakeMs() const {
+  int timeout = port_->WaitLimitMs();
+  const auto now = TClock::now();
+  auto until = [&](TClock::time_point when) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count() + 1;
+    const int ms = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+  };
+  for (const auto& c : served_) {
+    if (!c->due.empty()) until(c->due.front().due);
+    else if (options_.idleSeconds > 0 && c->link->EndsWhenIdle())
+      until(c->lastData + std::chrono::seconds(options_.idleSeconds));
+  }
+  return timeout;
+}
+
+void TServer::AcceptHosts() {
+  while (std::unique_ptr<TLink> link = port_->Accept()) {
+    if (served_.size() < kMaxServed && queued_.empty()) {
+      Serve(std::move(link));
+    } else {
+      Message("conexão de " + link->Peer() + " na fila");
+      queued_.push_back(std::move(link));
+    }
+  }
+}
+
+void TServer::Serve(std::unique_ptr<TLink> link) {
+  auto client = std::make_unique<TClient>();
+  client->id = nextConnection_++;
+  client->link = std::move(link);
+  client->lastData = TClock::now();
+  Message("conexão de " + client->link->Peer());
+  served_.push_back(std::move(client));
+}
+
+void TServer::ReadFrom(TClient& client) {
+  switch (client.link->Read(readBuffer_)) {
+    case TLink::TRead::kNothing:
+      return;
+    case TLink::TRead::kClosed:
+      End(client, "conexão encerrada");
+      return;
+    case TLink::TRead::kData:
+      client.lastData = TClock::now();
+      OnData(client, readBuffer_);
+      return;
+  }
+}
+
+void TServer::LetIdleHostsGo() {
+  if (options_.idleSeconds <= 0) return;
+  const auto now = TClock::now();
+  const auto limit = std::chrono::seconds(options_.idleSeconds);
+  for (const auto& c : served_) {
+    if (c->ended || !c->due.empty() || !c->link->EndsWhenIdle()) continue;
+    if (now - c->lastData >= limit) {
+      End(*c, "conexão encerrada por inatividade (" + std::to_string(options_.idleSeconds) +
+                  " s)");
+    }
+  }
+}
+
+void TServer::End(TClient& client, const std::string& why) {
+  client.ended = true;
+  client.due.clear();
+  printer_->ConnectionClosed(client.id);
+  Message(why);
 }
 
 void TServer::DrainControl() {
@@ -156,33 +243,41 @@ void TServer::Execute(const std::string& line) {
   }
 }
 
-void TServer::OnData(std::string_view bytes) {
-  const auto now = std::chrono::steady_clock::now();
-  for (TVirtualPrinter::TReply& reply : printer_->Receive(bytes)) {
-    due_.push_back({now + std::chrono::milliseconds(reply.delayMs), std::move(reply.bytes)});
+void TServer::OnData(TClient& client, std::string_view bytes) {
+  const auto now = TClock::now();
+  for (TVirtualPrinter::TReply& reply : printer_->Receive(bytes, client.id)) {
+    client.due.push_back({now + std::chrono::milliseconds(reply.delayMs), std::move(reply.bytes)});
   }
-  if (printer_->ShouldHangUp()) {
+  if (printer_->ShouldHangUp(client.id)) {
     Message("conexão derrubada (modo desligar)");
     const std::string before = port_->Name();
-    port_->HangUp(events_);
+    client.link->HangUp();
+    End(client, "conexão encerrada");
     if (port_->Name() != before) Message("porta: " + port_->Name());
     return;
   }
-  SendDueReplies();
+  SendDueReplies(client);
 }
 
-void TServer::OnClosed() {
-  due_.clear();
-  printer_->ConnectionClosed();
-  Message("conexão encerrada");
-}
-
-void TServer::SendDueReplies() {
-  const auto now = std::chrono::steady_clock::now();
-  while (!due_.empty() && due_.front().due <= now) {
-    port_->Send(due_.front().bytes);
-    due_.pop_front();
+void TServer::SendDueReplies(TClient& client) {
+  const auto now = TClock::now();
+  while (!client.due.empty() && client.due.front().due <= now) {
+    const std::string& bytes = client.due.front().bytes;
+    if (client.outbox.size() + bytes.size() <= kMaxOutbox) {
+      client.outbox += bytes;
+    } else if (!client.outboxFull) {
+      client.outboxFull = true;
+      Message("respostas descartadas: " + client.link->Peer() + " não lê o que a impressora responde");
+    }
+    client.due.pop_front();
   }
+  Flush(client);
+}
+
+void TServer::Flush(TClient& client) {
+  if (client.outbox.empty()) return;
+  client.outbox.erase(0, client.link->Write(client.outbox));
+  if (client.outbox.empty()) client.outboxFull = false;
 }
 
 void TServer::OnReceipt(receipt::TReceipt receipt) {

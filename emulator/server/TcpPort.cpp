@@ -3,43 +3,18 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
 #include "emulator/server/Port.h"
 
 namespace dovra::emulator {
-
-namespace detail {
-
-bool WriteAll(int fd, std::string_view bytes, int timeoutMs, bool socket) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = socket ? ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                             : ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      const int r = ::poll(&p, 1, timeoutMs);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
-      continue;
-    }
-    return false;
-  }
-  return true;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -59,6 +34,34 @@ std::string PeerName(const sockaddr_storage& addr) {
   }
   return "[" + std::string(host) + "]:" + std::to_string(port);
 }
+
+class TTcpLink : public TLink {
+ public:
+  TTcpLink(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
+  ~TTcpLink() override { HangUp(); }
+
+  std::string Peer() const override { return peer_; }
+  int WaitFd() const override { return fd_; }
+  TRead Read(std::string& bytes) override {
+    return fd_ < 0 ? TRead::kClosed : detail::ReadPiece(fd_, bytes);
+  }
+  std::size_t Write(std::string_view bytes) override {
+    return fd_ < 0 ? 0 : detail::WriteSome(fd_, bytes, true);
+  }
+  void HangUp() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool EndsWhenIdle() const override { return true; }
+
+ private:
+  int fd_;
+  std::string peer_;
+};
+
+// When the process runs out of descriptors, connections wait in the listen queue this long
+// before the next try.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 class TTcpPort : public TPort {
  public:
@@ -88,7 +91,9 @@ class TTcpPort : public TPort {
       }
       const int yes = 1;
       ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-      if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
+      // A long queue: hosts that connect while the printer is busy wait in it, and none is
+      // turned away while the printer takes them one by one.
+      if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = std::strerror(errno);
         ::close(fd);
         continue;
@@ -109,60 +114,44 @@ class TTcpPort : public TPort {
   }
 
   ~TTcpPort() override {
-    if (connFd_ >= 0) ::close(connFd_);
     if (listenFd_ >= 0) ::close(listenFd_);
   }
 
   std::string Name() const override { return name_; }
-  int WaitFd() const override { return connFd_ >= 0 ? connFd_ : listenFd_; }
-  bool Connected() const override { return connFd_ >= 0; }
+  int WaitFd() const override { return Paused() ? -1 : listenFd_; }
+  int WaitLimitMs() const override {
+    if (!Paused()) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        pausedUntil_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(1, left.count()));
+  }
 
-  void Service(const TEvents& events) override {
-    if (connFd_ < 0) {
+  std::unique_ptr<TLink> Accept() override {
+    if (Paused()) return nullptr;
+    for (;;) {
       sockaddr_storage peer{};
       socklen_t len = sizeof peer;
       const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;
-      const int yes = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      connFd_ = fd;
-      if (events.connected) events.connected(PeerName(peer));
-      return;
-    }
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(connFd_, buf, sizeof buf);
-      if (n > 0) {
-        if (events.data) events.data(std::string_view(buf, static_cast<std::size_t>(n)));
-        if (connFd_ < 0) return;  // hung up by the handler
-        if (static_cast<std::size_t>(n) < sizeof buf) return;
-        continue;
+      if (fd >= 0) {
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        return std::make_unique<TTcpLink>(fd, PeerName(peer));
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      Drop(events);
-      return;
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        pausedUntil_ = std::chrono::steady_clock::now() + kAcceptPause;
+      }
+      return nullptr;
     }
   }
-
-  void Send(std::string_view bytes) override {
-    if (connFd_ >= 0) detail::WriteAll(connFd_, bytes, 2000, true);
-  }
-
-  void HangUp(const TEvents& events) override { Drop(events); }
 
  private:
-  void Drop(const TEvents& events) {
-    if (connFd_ < 0) return;
-    ::close(connFd_);
-    connFd_ = -1;
-    if (events.closed) events.closed();
-  }
+  bool Paused() const { return std::chrono::steady_clock::now() < pausedUntil_; }
 
   int listenFd_ = -1;
-  int connFd_ = -1;
   std::string name_;
+  std::chrono::steady_clock::time_point pausedUntil_{};
 };
 
 }  // namespace

@@ -4,29 +4,59 @@
 
 namespace dovra::emulator {
 
+struct TVirtualPrinter::TSession {
+  explicit TSession(TVirtualPrinter& printer)
+      : builder(printer.config_.columns, printer.onReceipt_),
+        decoder(receipt::MakeDecoder(
+            printer.config_.modelo, builder,
+            [&printer](const receipt::TQuery& q) { printer.OnQuery(q); },
+            printer.config_.codePage)) {
+    if (printer.state_) decoder->SetState(*printer.state_);
+  }
+
+  receipt::TReceiptBuilder builder;
+  std::unique_ptr<receipt::TDecoder> decoder;
+  bool hangUp = false;
+};
+
 TVirtualPrinter::TVirtualPrinter(const TPrinterConfig& config,
                                  receipt::TReceiptBuilder::TReceiptHandler onReceipt)
-    : builder_(config.columns, std::move(onReceipt)),
+    : config_(config), onReceipt_(std::move(onReceipt)),
       responder_(MakeResponder(config.modelo, config.identity)),
       conditions_(config.conditions),
-      random_(std::random_device{}()) {
-  decoder_ = receipt::MakeDecoder(
-      config.modelo, builder_, [this](const receipt::TQuery& q) { OnQuery(q); }, config.codePage);
+      random_(std::random_device{}()) {}
+
+TVirtualPrinter::~TVirtualPrinter() = default;
+
+TVirtualPrinter::TSession& TVirtualPrinter::SessionOf(TConnectionId connection) {
+  std::unique_ptr<TSession>& session = sessions_[connection];
+  if (!session) session = std::make_unique<TSession>(*this);
+  return *session;
 }
 
-std::vector<TVirtualPrinter::TReply> TVirtualPrinter::Receive(std::string_view bytes) {
+std::vector<TVirtualPrinter::TReply> TVirtualPrinter::Receive(std::string_view bytes,
+                                                              TConnectionId connection) {
+  TSession& session = SessionOf(connection);
   pending_.clear();
-  decoder_->Feed(bytes);
+  session.decoder->Feed(bytes);
   if (mode_.kind == TAnswerMode::Kind::kHangUp && !bytes.empty()) {
-    hangUpNow_ = true;
+    session.hangUp = true;
     pending_.clear();
   }
   return std::move(pending_);
 }
 
-void TVirtualPrinter::ConnectionClosed() {
-  decoder_->Finish();
-  hangUpNow_ = false;
+void TVirtualPrinter::ConnectionClosed(TConnectionId connection) {
+  const auto found = sessions_.find(connection);
+  if (found == sessions_.end()) return;
+  found->second->decoder->Finish();
+  state_ = found->second->decoder->State();
+  sessions_.erase(found);
+}
+
+bool TVirtualPrinter::ShouldHangUp(TConnectionId connection) const {
+  const auto found = sessions_.find(connection);
+  return found != sessions_.end() && found->second->hangUp;
 }
 
 void TVirtualPrinter::OnQuery(const receipt::TQuery& query) {

@@ -1,5 +1,6 @@
 #include <dovrapos/receipt/Decoder.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <dovrapos/util/CodePage.h>
@@ -9,10 +10,6 @@ namespace dovra::receipt {
 namespace {
 
 bool IsTextByte(unsigned char b) { return b >= 0x20 && b != 0x7F; }
-
-// A command still waiting for its parameters after this many bytes is given up (its head is
-// reported unknown), so a host that never ends a command cannot make the printer hoard memory.
-constexpr std::size_t kMaxPending = 1 << 20;
 
 // Bytes at the end of `text` that start a UTF-8 character not yet complete.
 std::size_t IncompleteUtf8Tail(std::string_view text) {
@@ -37,18 +34,25 @@ TDecoder::TDecoder(TCommandTable table, int codePage, TReceiptBuilder& out, TQue
     : table_(std::move(table)), powerOnCodePage_(codePage), out_(out),
       onQuery_(std::move(onQuery)) {
   settings_.codePage = codePage;
+  for (const TCommand& c : table_) {
+    if (!c.head.empty()) headStart_[static_cast<unsigned char>(c.head[0])] = true;
+  }
 }
 
 void TDecoder::Feed(std::string_view bytes) {
   buffer_.append(bytes);
-  while (!buffer_.empty() && Step(false)) {
+  while (done_ < buffer_.size() && Step(false)) {
   }
+  buffer_.erase(0, done_);
+  done_ = 0;
 }
 
 void TDecoder::Finish() {
-  while (!buffer_.empty() && Step(true)) {
+  while (done_ < buffer_.size() && Step(true)) {
   }
   buffer_.clear();
+  done_ = 0;
+  strayOpen_ = false;
   out_.Close();
 }
 
@@ -65,19 +69,46 @@ void TDecoder::Reset() {
   out_.SetLineSpacing(-1);
 }
 
+TPrinterState TDecoder::State() const {
+  return {settings_, out_.Alignment(), out_.LineSpacing(), out_.CondensedWidth()};
+}
+
+void TDecoder::SetState(const TPrinterState& state) {
+  settings_ = state.settings;
+  out_.SetAlignment(state.alignment);
+  out_.SetLineSpacing(state.lineSpacing);
+  out_.SetCondensedWidth(state.condensedWidth);
+}
+
+std::size_t TDecoder::StrayRunLength(std::string_view pending) const {
+  std::size_t n = 1;
+  while (n < pending.size()) {
+    const auto b = static_cast<unsigned char>(pending[n]);
+    if (IsTextByte(b) || IsCommandPrefix(b) || headStart_[b]) break;
+    ++n;
+  }
+  return n;
+}
+
 bool TDecoder::Step(bool finishing) {
-  const auto first = static_cast<unsigned char>(buffer_[0]);
-  if (IsTextByte(first)) return StepText(finishing);
+  const bool strayBefore = std::exchange(strayOpen_, false);
+  if (Handle(std::string_view(buffer_).substr(done_), finishing, strayBefore)) return true;
+  strayOpen_ = strayBefore;  // nothing happened yet
+  return false;
+}
+
+bool TDecoder::Handle(std::string_view pending, bool finishing, bool strayBefore) {
+  const auto first = static_cast<unsigned char>(pending[0]);
+  if (IsTextByte(first)) return StepText(pending, finishing);
 
   const TCommand* best = nullptr;
   bool longerHeadPossible = false;
   for (const TCommand& c : table_) {
-    if (buffer_.size() >= c.head.size()) {
-      if (buffer_.compare(0, c.head.size(), c.head) == 0 &&
-          (!best || c.head.size() > best->head.size())) {
+    if (pending.size() >= c.head.size()) {
+      if (pending.starts_with(c.head) && (!best || c.head.size() > best->head.size())) {
         best = &c;
       }
-    } else if (c.head.compare(0, buffer_.size(), buffer_) == 0) {
+    } else if (std::string_view(c.head).starts_with(pending)) {
       longerHeadPossible = true;
     }
   }
@@ -85,53 +116,52 @@ bool TDecoder::Step(bool finishing) {
 
   if (best) {
     const std::size_t headSize = best->head.size();
-    const std::size_t n = best->params.Measure(std::string_view(buffer_).substr(headSize));
-    if (n == TParamLayout::kNeedMore && buffer_.size() > kMaxPending) {
-      Unknown(std::string_view(buffer_).substr(0, headSize));
-      buffer_.erase(0, headSize);
+    const std::size_t n = best->params.Measure(pending.substr(headSize));
+    // Too long a command is given up the same way whether its end has arrived or not.
+    const bool tooLong = n == TParamLayout::kNeedMore ? pending.size() > kMaxCommandBytes
+                         : n != TParamLayout::kInvalid && headSize + n > kMaxCommandBytes;
+    if (n == TParamLayout::kInvalid || tooLong) {
+      done_ += headSize;
+      Unknown(pending.substr(0, headSize));
       return true;
     }
     if (n == TParamLayout::kNeedMore) {
       if (!finishing) return false;
-      Unknown(buffer_);
-      buffer_.clear();
+      done_ = buffer_.size();
+      Unknown(pending);
       return true;
     }
-    if (n == TParamLayout::kInvalid) {
-      Unknown(std::string_view(buffer_).substr(0, headSize));
-      buffer_.erase(0, headSize);
-      return true;
-    }
-    const std::string command = buffer_.substr(0, headSize + n);
-    buffer_.erase(0, headSize + n);
-    if (best->handle) best->handle(*this, std::string_view(command).substr(headSize));
+    // The handler reads the command where it lies: nothing changes buffer_ until the next step.
+    done_ += headSize + n;
+    if (best->handle) best->handle(*this, pending.substr(headSize, n));
     return true;
   }
 
-  std::size_t len = 1;
   if (IsCommandPrefix(first)) {
-    if (buffer_.size() >= 2) {
-      len = 2;
-    } else if (!finishing) {
-      return false;
-    }
+    if (pending.size() < 2 && !finishing) return false;
+    const std::size_t len = std::min<std::size_t>(2, pending.size());
+    done_ += len;
+    Unknown(pending.substr(0, len));
+    return true;
   }
-  Unknown(std::string_view(buffer_).substr(0, len));
-  buffer_.erase(0, len);
+  // Stray control bytes: one piece however many there are and however they arrived.
+  const std::size_t len = StrayRunLength(pending);
+  done_ += len;
+  out_.Unknown(pending.substr(0, len), strayBefore);
+  strayOpen_ = true;
   return true;
 }
 
-bool TDecoder::StepText(bool finishing) {
+bool TDecoder::StepText(std::string_view pending, bool finishing) {
   std::size_t end = 0;
-  while (end < buffer_.size() && IsTextByte(static_cast<unsigned char>(buffer_[end]))) ++end;
+  while (end < pending.size() && IsTextByte(static_cast<unsigned char>(pending[end]))) ++end;
   std::size_t take = end;
-  if (settings_.codePage == kUtf8CodePage && end == buffer_.size() && !finishing) {
-    take -= IncompleteUtf8Tail(std::string_view(buffer_).substr(0, end));
+  if (settings_.codePage == kUtf8CodePage && end == pending.size() && !finishing) {
+    take -= IncompleteUtf8Tail(pending.substr(0, end));
     if (take == 0) return false;
   }
-  out_.Text(CodePageToUnicode(std::string_view(buffer_).substr(0, take), settings_.codePage),
-            settings_.style);
-  buffer_.erase(0, take);
+  done_ += take;
+  out_.Text(CodePageToUnicode(pending.substr(0, take), settings_.codePage), settings_.style);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <dovrapos/receipt/ReceiptPng.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -8,6 +10,7 @@
 #include <stdexcept>
 
 #include <dovrapos/receipt/ReceiptRenderer.h>
+#include <dovrapos/util/AtomicFile.h>
 
 namespace dovra::receipt {
 
@@ -39,17 +42,13 @@ std::string PngPathFor(const std::string& transcriptPath) {
 }
 
 void WriteReceiptPng(const TReceipt& receipt, const std::string& path) {
-  namespace fs = std::filesystem;
   const QImage picture = RenderReceipt(receipt);
-  const std::string tmp = path + ".tmp";
-  std::error_code ec;
-  if (picture.isNull() || !picture.save(QString::fromStdString(tmp), "PNG")) {
-    fs::remove(tmp, ec);
-    throw std::runtime_error("não foi possível gravar " + path);
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool encoded = !picture.isNull() && buffer.open(QIODevice::WriteOnly) &&
+                       picture.save(&buffer, "PNG");
+  if (!encoded || !ReplaceFileAtomically(path, std::string_view(png.constData(),
+                                                                static_cast<std::size_t>(png.size())))) {
     throw std::runtime_error("não foi possível gravar " + path);
   }
 }

@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <dovrapos/receipt/ReceiptBuilder.h>
+#include <dovrapos/receipt/Transcript.h>
 #include <dovrapos/util/BracketNotation.h>
 
 namespace dovra::receipt {
@@ -92,54 +95,99 @@ struct TCell {
   bool unknown;
 };
 
-std::vector<TCell> CellsOf(const TLine& line, int condensedWidth) {
+// The cells of a line up to `paper` dots; what lies beyond is never drawn.
+std::vector<TCell> CellsOf(const TLine& line, int condensedWidth, int paper) {
   std::vector<TCell> cells;
+  double width = 0;
+  auto add = [&](const TCell& cell) {
+    cells.push_back(cell);
+    width += cell.width;
+  };
   for (const TRun& run : line.runs) {
+    if (width >= paper) break;
     if (run.unknown) {
-      // Bytes the printer did not understand show, small and grey, in bracket notation.
-      const QString text = QString::fromStdString(ToBracketNotation(run.text));
-      for (char32_t c : text.toUcs4()) cells.push_back({c, 7, 14, 14, TTextStyle{}, true});
+      // Bytes the printer did not understand show, small and grey, in bracket notation. Each
+      // byte takes at least one cell, so the bytes that can still show are enough.
+      const std::size_t fit = static_cast<std::size_t>((paper - width) / 7) + 1;
+      const QString text = QString::fromStdString(ToBracketNotation(run.text.substr(0, fit)));
+      for (char32_t c : text.toUcs4()) add({c, 7, 14, 14, TTextStyle{}, true});
       continue;
     }
     const TTextStyle& s = run.style;
-    double width = kDotsPerColumn;
-    if (s.condensed || s.fontB) width = kDotsPerColumn * condensedWidth / double(TReceiptBuilder::kNormalWidth);
-    if (s.expanded) width *= 2;
+    double cellWidth = kDotsPerColumn;
+    if (s.condensed || s.fontB) cellWidth = kDotsPerColumn * condensedWidth / double(TReceiptBuilder::kNormalWidth);
+    if (s.expanded) cellWidth *= 2;
     const int base = s.fontB ? kFontBHeight : kCellHeight;
     const int height = s.doubleHeight ? 2 * base : base;
     for (char32_t c : QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())).toUcs4())
-      cells.push_back({c, width, height, base, s, false});
+      add({c, cellWidth, height, base, s, false});
   }
   return cells;
 }
 
-void DrawCell(QPainter& p, const TCell& cell, double x, int bottom) {
-  const QRectF box(x, bottom - cell.height, cell.width, cell.height);
+// A cell's font and its measures.
+struct TCellFont {
+  QFont font;
+  QFontMetricsF metrics;
+  double advance;
+  double ascent;
+  double descent;
+};
+
+// The fonts of one picture, each made once per size and style: making a font for every
+// character would cost much of a picture's time.
+class TCellFonts {
+ public:
+  const TCellFont& For(int height, bool bold, bool italic) {
+    const auto key = std::make_tuple(height, bold, italic);
+    auto found = made_.find(key);
+    if (found == made_.end()) {
+      const QFont font = CellFont(height, bold, italic);
+      const QFontMetricsF metrics(font);
+      found = made_.emplace(key, TCellFont{font, metrics, metrics.horizontalAdvance(QChar('0')),
+                                           metrics.ascent(), metrics.descent()}).first;
+    }
+    return found->second;
+  }
+
+ private:
+  std::map<std::tuple<int, bool, bool>, TCellFont> made_;
+};
+
+bool SameLook(const TCell& a, const TCell& b) {
+  return a.style == b.style && a.unknown == b.unknown && a.width == b.width &&
+         a.height == b.height && a.baseHeight == b.baseHeight;
+}
+
+// Cells of one look, drawn with one text call: in a monospace font scaled to the cell width each
+// glyph lands in its cell.
+void DrawCells(QPainter& p, const TCellFont& f, const TCell* cells, std::size_t count, double x,
+               int bottom) {
+  const TCell& cell = cells[0];
+  const QRectF box(x, bottom - cell.height, cell.width * static_cast<double>(count), cell.height);
   const bool inverted = cell.style.inverted && !cell.unknown;
   if (inverted) p.fillRect(box, kInk);
-  if (cell.code != U' ') {
-    const QFont font = CellFont(cell.baseHeight, cell.style.bold, cell.style.italic);
-    const QFontMetricsF metrics(font);
-    const double advance = metrics.horizontalAdvance(QChar('0'));
-    const double sx = advance > 0 ? cell.width / advance : 1.0;
+  std::u32string codes;
+  for (std::size_t i = 0; i < count; ++i) codes += cells[i].code;
+  if (codes.find_first_not_of(U' ') != std::u32string::npos) {
+    const double sx = f.advance > 0 ? cell.width / f.advance : 1.0;
     const double sy = double(cell.height) / cell.baseHeight;
     p.save();
-    p.setFont(font);
+    p.setFont(f.font);
     p.setPen(cell.unknown ? kNoteInk : inverted ? kPaper : kInk);
     p.translate(box.left(), box.top());
     p.scale(sx, sy);
-    const double baseline =
-        (cell.baseHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    const char32_t code = cell.code;
-    p.drawText(QPointF(0, baseline), QString::fromUcs4(&code, 1));
+    const double baseline = (cell.baseHeight - (f.ascent + f.descent)) / 2 + f.ascent;
+    p.drawText(QPointF(0, baseline),
+               QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size())));
     p.restore();
   }
   if (cell.style.underline && !cell.unknown)
-    p.fillRect(QRectF(x, bottom - 2, cell.width, 2), inverted ? kPaper : kInk);
+    p.fillRect(QRectF(x, bottom - 2, box.width(), 2), inverted ? kPaper : kInk);
 }
 
-QImage LineBand(const TLine& line, int paper, int condensedWidth) {
-  const std::vector<TCell> cells = CellsOf(line, condensedWidth);
+QImage LineBand(const TLine& line, int paper, int condensedWidth, TCellFonts& fonts) {
+  const std::vector<TCell> cells = CellsOf(line, condensedWidth, paper);
   int tallest = 0;
   double width = 0;
   for (const TCell& c : cells) {
@@ -156,10 +204,21 @@ QImage LineBand(const TLine& line, int paper, int condensedWidth) {
   p.setRenderHint(QPainter::TextAntialiasing);
   double x = AlignedX(line.alignment, paper, static_cast<int>(std::ceil(width)));
   const int bottom = std::min(pitch, cellRow);
-  for (const TCell& c : cells) {
-    if (x >= paper) break;
-    DrawCell(p, c, x, bottom);
-    x += c.width;
+  std::size_t i = 0;
+  while (i < cells.size() && x < paper) {
+    const TCell& first = cells[i];
+    const TCellFont& f = fonts.For(first.baseHeight, first.style.bold, first.style.italic);
+    // A character the font lacks comes from another font, whose advance may differ: it is
+    // drawn on its own, in its cell.
+    auto alone = [&](const TCell& c) { return !f.metrics.inFontUcs4(c.code); };
+    std::size_t n = 1;
+    while (!alone(first) && i + n < cells.size() && SameLook(first, cells[i + n]) &&
+           !alone(cells[i + n]) && x + first.width * static_cast<double>(n) < paper) {
+      ++n;
+    }
+    DrawCells(p, f, &cells[i], n, x, bottom);
+    x += first.width * static_cast<double>(n);
+    i += n;
   }
   return band;
 }
@@ -345,12 +404,12 @@ QImage SymbolBand(const TSymbolPicture& picture, TAlignment alignment, const QSt
 
 // ---------------------------------------------------------------------------------------
 
-QImage PageBand(const TPageModeBlock& page, int paper, int condensedWidth) {
+QImage PageBand(const TPageModeBlock& page, int paper, int condensedWidth, TCellFonts& fonts) {
   const int width = page.width > 0 ? std::min(page.width, paper) : paper;
   std::vector<QImage> lines;
   int height = 0;
   for (const TLine& line : page.lines) {
-    lines.push_back(LineBand(line, width, condensedWidth));
+    lines.push_back(LineBand(line, width, condensedWidth, fonts));
     height += lines.back().height();
     if (height > kMaxPictureHeight) break;
   }
@@ -377,8 +436,11 @@ struct TBands {
   int paper;
   int condensedWidth;
   std::vector<QImage>& out;
+  TCellFonts& fonts;
 
-  void operator()(const TLine& line) const { out.push_back(LineBand(line, paper, condensedWidth)); }
+  void operator()(const TLine& line) const {
+    out.push_back(LineBand(line, paper, condensedWidth, fonts));
+  }
   void operator()(const TBarcode& b) const { out.push_back(RenderBarcodeBand(b)); }
   void operator()(const TQrCode& q) const {
     out.push_back(SymbolBand(DrawQrCode(q, paper), q.alignment, "QRCODE", q.data, paper));
@@ -391,9 +453,12 @@ struct TBands {
   void operator()(const TBeep&) const { out.push_back(NoteBand("[BIP]", paper)); }
   void operator()(const TPageModeBlock& page) const {
     // A page left without being printed never reaches the paper.
-    if (page.printed) out.push_back(PageBand(page, paper, condensedWidth));
+    if (page.printed) out.push_back(PageBand(page, paper, condensedWidth, fonts));
   }
   void operator()(const TConfiguration&) const {}
+  void operator()(const TSizeLimit& limit) const {
+    out.push_back(NoteBand(QString::fromStdString(ElementText(limit)), paper));
+  }
 
   QImage RenderBarcodeBand(const TBarcode& b) const {
     return SymbolBand(DrawBarcode(b, paper), b.alignment,
@@ -401,15 +466,27 @@ struct TBands {
   }
 };
 
+// The bands one under the other as one grey picture. The grey values are taken here, row by
+// row: Qt's own conversion of a whole receipt costs more than drawing it.
 QImage Stack(const std::vector<QImage>& bands, int paper) {
   int height = 0;
   for (const QImage& b : bands) height += b.height();
-  QImage picture = Blank(paper, height);
-  QPainter p(&picture);
+  QImage picture(paper, std::max(1, height), QImage::Format_Grayscale8);
+  picture.fill(255);
   int y = 0;
   for (const QImage& b : bands) {
-    p.drawImage(0, y, b);
-    y += b.height();
+    const int width = std::min(paper, b.width());
+    const bool grey = b.format() == QImage::Format_Grayscale8;
+    const QImage rgb = grey ? b : b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < b.height(); ++row, ++y) {
+      uchar* out = picture.scanLine(y);
+      if (grey) {
+        std::memcpy(out, b.constScanLine(row), static_cast<std::size_t>(width));
+      } else {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+        for (int x = 0; x < width; ++x) out[x] = static_cast<uchar>(qGray(in[x]));
+      }
+    }
   }
   return picture;
 }
@@ -443,9 +520,10 @@ QImage RenderReceipt(const TReceipt& receipt) {
   std::vector<QImage> bands;
   bands.push_back(Blank(paper, kMargin));
   int height = kMargin;
+  TCellFonts fonts;
   const TBands draw{paper, receipt.condensedWidth > 0 ? receipt.condensedWidth
                                                       : TReceiptBuilder::kCondensedWidth,
-                    bands};
+                    bands, fonts};
   for (const TElement& element : receipt.elements) {
     const std::size_t before = bands.size();
     std::visit(draw, element);
@@ -456,7 +534,7 @@ QImage RenderReceipt(const TReceipt& receipt) {
     }
   }
   bands.push_back(Blank(paper, kMargin));
-  return Stack(bands, paper).convertToFormat(QImage::Format_Grayscale8);
+  return Stack(bands, paper);
 }
 
 QImage RenderRoll(const std::vector<TReceipt>& receipts, int columns) {
@@ -464,12 +542,12 @@ QImage RenderRoll(const std::vector<TReceipt>& receipts, int columns) {
   std::vector<QImage> bands;
   int height = 0;
   for (const TReceipt& r : receipts) {
-    bands.push_back(RenderReceipt(r).convertToFormat(QImage::Format_RGB32));
+    bands.push_back(RenderReceipt(r));
     height += bands.back().height();
     if (height > kMaxPictureHeight) break;
   }
   if (bands.empty()) bands.push_back(Blank(paper, 4 * kCellHeight));
-  return Stack(bands, paper).convertToFormat(QImage::Format_Grayscale8);
+  return Stack(bands, paper);
 }
 
 }  // namespace dovra::receipt

@@ -71,10 +71,11 @@ TEST(ProgramOptions, Accepted) {
   EXPECT_EQ(defaults.server.port, "9100");
   EXPECT_EQ(defaults.server.printer.columns, 48);
   EXPECT_TRUE(defaults.server.outputDir.empty());
+  EXPECT_EQ(defaults.server.idleSeconds, 300);
 
   const TCommandLine all = ParseCommandLine(
       {"--modelo", "escvox", "--porta", "TCP:0.0.0.0:0", "--estado", "sem-papel,offline",
-       "--colunas", "42", "--saida", "/tmp/x", "--pagina-codigo", "1252"});
+       "--colunas", "42", "--saida", "/tmp/x", "--pagina-codigo", "1252", "--ocioso", "0"});
   EXPECT_EQ(all.server.printer.modelo, ppEscVox);
   EXPECT_EQ(all.server.host, "0.0.0.0");
   EXPECT_EQ(all.server.port, "0");
@@ -82,6 +83,7 @@ TEST(ProgramOptions, Accepted) {
   EXPECT_EQ(all.server.printer.columns, 42);
   EXPECT_EQ(all.server.outputDir, "/tmp/x");
   EXPECT_EQ(all.server.printer.codePage, 1252);
+  EXPECT_EQ(all.server.idleSeconds, 0);
 
   EXPECT_TRUE(ParseCommandLine({"--modelo", "ppTexto", "--porta", "pty"}).server.pty);
   const TCommandLine v6 = ParseCommandLine({"--modelo", "ppTexto", "--porta", "TCP:[::1]:9"});
@@ -107,6 +109,8 @@ TEST(ProgramOptions, RefusedWithAMessage) {
       {{"--modelo", "ppTexto", "--estado", "molhada"}, "estado desconhecido: \"molhada\""},
       {{"--modelo", "ppTexto", "--colunas", "4"}, "número de colunas inválido"},
       {{"--modelo", "ppTexto", "--pagina-codigo", "1251"}, "página de código inválida"},
+      {{"--modelo", "ppTexto", "--ocioso", "-1"}, "tempo ocioso inválido: \"-1\""},
+      {{"--modelo", "ppTexto", "--ocioso", "5s"}, "tempo ocioso inválido"},
       {{"--modelo", "ppTexto", "extra"}, "argumento inesperado: \"extra\""},
       {{"--modelo", "ppTexto", "--velocidade", "9600"}, "opção desconhecida: --velocidade"},
   };

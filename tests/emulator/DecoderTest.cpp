@@ -95,6 +95,10 @@ TEST(EscPosDecoder, UnknownBytesAreKeptWhereTheyArrived) {
        {"ab[DESCONHECIDO [ESC]x]x[DESCONHECIDO [SOH]]c\n"}},
       {"unknown bytes alone make a receipt", ppEscPosEpson, H("1D 99"),
        {"[DESCONHECIDO [GS][153]]\n"}},
+      {"a run of control bytes it does not know is one piece; a command ends it", ppEscPosEpson,
+       "a" + H("01 02 01 1B 45 01 02 03 1B 78 01") + "b" + H("0A"),
+       {"a[DESCONHECIDO [SOH][STX][SOH]][DESCONHECIDO [STX][ETX]][DESCONHECIDO [ESC]x]"
+        "[DESCONHECIDO [SOH]]{n}b{/}\n"}},
       {"a command cut off by the end of the connection", ppEscPosEpson,
        "ok" + H("1D 6B 43 05") + "12", {"ok[DESCONHECIDO [GS]kC[ENQ]12]\n"}},
       {"a command whose parameters make no sense is unknown from its head", ppEscPosEpson,
@@ -108,13 +112,17 @@ TEST(EscPosDecoder, UnknownBytesAreKeptWhereTheyArrived) {
 }
 
 TEST(EscPosDecoder, ACommandThatNeverEndsIsGivenUp) {
-  // A barcode whose NUL never comes: after a megabyte the printer stops waiting for it.
+  // A barcode whose NUL comes only after a megabyte: the printer stops waiting for it, and
+  // gives it up just the same when the whole command arrives in one read.
   const std::string bytes = H("1D 6B 04") + std::string(1200000, 'A') + H("00");
-  const TDecoded d = Decode(ppEscPosEpson, bytes, 65536, 250);
-  ASSERT_EQ(d.transcripts.size(), 1u);
-  EXPECT_TRUE(d.transcripts[0].starts_with("[DESCONHECIDO [GS]k][DESCONHECIDO [4]]AAAA"))
-      << d.transcripts[0].substr(0, 80);
-  EXPECT_TRUE(d.transcripts[0].ends_with("AAA[DESCONHECIDO [NUL]]\n"));
+  for (std::size_t piece : {std::size_t{65536}, std::size_t{0}}) {
+    SCOPED_TRACE(piece);
+    const TDecoded d = Decode(ppEscPosEpson, bytes, piece, 250);
+    ASSERT_EQ(d.transcripts.size(), 1u);
+    EXPECT_TRUE(d.transcripts[0].starts_with("[DESCONHECIDO [GS]k][DESCONHECIDO [4]]AAAA"))
+        << d.transcripts[0].substr(0, 80);
+    EXPECT_TRUE(d.transcripts[0].ends_with("AAA[DESCONHECIDO [NUL]]\n"));
+  }
 }
 
 TEST(EscPosDecoder, LinesWrapAtThePaperWidth) {

@@ -2,6 +2,12 @@
 // server run in-process on an ephemeral loopback port (or a pseudo-terminal).
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -50,6 +56,63 @@ inline TDovraPosStatusSet ToStatusSet(TConditions c) {
   if (c.Has(TCondition::kImprimindo)) s.Include(stImprimindo);
   return s;
 }
+
+// A host's TCP connection to the virtual printer at "TCP:127.0.0.1:<port>", closed when it goes
+// out of scope.
+class THostConnection {
+ public:
+  explicit THostConnection(const std::string& porta) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::stoi(porta.substr(porta.rfind(':') + 1))));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Close();
+  }
+  ~THostConnection() { Close(); }
+  THostConnection(const THostConnection&) = delete;
+  THostConnection& operator=(const THostConnection&) = delete;
+
+  bool Connected() const { return fd_ >= 0; }
+  // False once the printer stopped taking the bytes.
+  bool Send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return fd_ >= 0;
+  }
+  // No more bytes from this host; the printer sees the end of the job.
+  void EndOfJob() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+  }
+  // Breaks the connection off at once, also under a send blocked in another thread.
+  void Abort() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  }
+  // True when the printer closed the connection within `timeout` (what it sent is skipped).
+  bool ClosedByPrinter(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buf[256];
+    while (fd_ >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      if (::recv(fd_, buf, sizeof buf, 0) <= 0) return true;
+    }
+    return false;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // A virtual printer serving on its own thread until destroyed.
 class TRunningServer {

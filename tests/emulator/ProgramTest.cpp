@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "emulator/transcript/ReceiptFiles.h"
+#include "emulator/transcript/TranscriptWriter.h"
 #include "tests/emulator/ChildProcess.h"
+#include "tests/emulator/EmulatorTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace dovra::emulator::test {
@@ -130,6 +135,66 @@ TEST_F(VirtualPrinterProgram, RefusesBadCommandLinesAndBusyPorts) {
   EXPECT_EQ(RunToEnd(kEmulator, {"--modelo", "ppTexto", "--porta", porta}).status, 1);
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST_F(VirtualPrinterProgram, SigtermEndsItWhileAHostIsStillSending) {
+  TChildProcess printer(kEmulator, {"--modelo", "ppTexto", "--porta", "TCP:127.0.0.1:0",
+                                    "--saida", folder.Path().string()});
+  const std::string porta = Start(printer);
+  ASSERT_FALSE(porta.empty());
+  // A receipt with no end: text as fast as the printer takes it.
+  std::atomic<bool> sending{true};
+  std::thread host([&] {
+    THostConnection c(porta);
+    std::string text;
+    while (text.size() < 65536) text += "uma linha de um cupom que nunca termina\n";
+    while (sending && c.Send(text)) {
+    }
+  });
+  ASSERT_TRUE(printer.WaitForLine("conexão de"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  printer.Signal(SIGTERM);
+  const std::optional<int> status = printer.Wait(std::chrono::seconds(10));
+  sending = false;
+  if (!status) printer.Signal(SIGKILL);  // so that the host's send fails and it ends
+  host.join();
+  EXPECT_EQ(status, 0);
+  // What had arrived was printed.
+  EXPECT_FALSE(testing::ReadFile(folder.File("receipt-0001.txt")).empty());
+}
+
+TEST_F(VirtualPrinterProgram, ASilentHostIsLetGoAfterTheIdleTimeOut) {
+  TChildProcess printer(kEmulator,
+                        {"--modelo", "ppTexto", "--porta", "TCP:127.0.0.1:0", "--ocioso", "1"});
+  const std::string porta = Start(printer);
+  ASSERT_FALSE(porta.empty());
+  THostConnection silent(porta);
+  ASSERT_TRUE(silent.Send("pela metade"));
+  EXPECT_TRUE(silent.ClosedByPrinter(std::chrono::seconds(10)));
+  EXPECT_TRUE(printer.WaitForLine("pela metade"));
+  EXPECT_TRUE(printer.WaitForLine("conexão encerrada por inatividade (1 s)"));
+  printer.Write("sair\n");
+  EXPECT_EQ(printer.Wait(), 0);
+}
+
+TEST_F(VirtualPrinterProgram, TranscriptsNeverGoThroughLinksPlantedInTheOutputFolder) {
+  namespace fs = std::filesystem;
+  testing::WriteFile(folder.File("alvo"), "intacto\n");
+  // Where the transcript and a temporary file next to it would go.
+  fs::create_symlink(folder.File("alvo"), folder.File("receipt-0001.txt.tmp"));
+  fs::create_symlink(folder.File("alvo"), folder.File("receipt-0002.txt"));
+  const TTranscriptWriter writer(folder.Path().string());
+  receipt::TReceipt r;
+  r.elements.push_back(receipt::TLine{receipt::TAlignment::kLeft, {{"cupom", {}, false}}, -1});
+  for (int number : {1, 2}) {
+    SCOPED_TRACE(number);
+    r.number = number;
+    const std::string path = writer.Write(r);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(testing::ReadFile(path), "cupom\n");
+  }
+  EXPECT_EQ(testing::ReadFile(folder.File("alvo")), "intacto\n");
 }
 
 TEST_F(VirtualPrinterProgram, NextReceiptNumberLooksAtEveryReceiptFile) {

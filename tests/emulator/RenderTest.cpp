@@ -248,6 +248,10 @@ TEST(ReceiptPicture, LogosCutsAndNotesTakeTheirPlace) {
   lost.lines.push_back(Line("perdido"));
   lost.printed = false;
   EXPECT_TRUE(InkBox(RenderReceipt(ReceiptOf({TConfiguration{"XX", 'X'}, lost}))).isNull());
+
+  // A receipt closed at the size limit says so at its end.
+  const QImage limit = RenderReceipt(ReceiptOf({Line("x"), TSizeLimit{TSizeLimit::TKind::kLines, 10000}}));
+  EXPECT_GT(Ink(limit), Ink(RenderReceipt(ReceiptOf({Line("x")}))));
 }
 
 TEST(ReceiptPicture, AVeryLongReceiptIsCutShort) {
@@ -283,6 +287,15 @@ TEST_F(ReceiptPng, IsWrittenNextToTheTranscript) {
   ASSERT_TRUE(p.load(QString::fromStdString(path), "PNG"));
   EXPECT_EQ(p.width(), 576);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  // Links planted where the picture or its temporary file would go are never written through.
+  testing::WriteFile(folder.File("alvo"), "intacto");
+  std::filesystem::create_symlink(folder.File("alvo"), folder.File("receipt-0002.png"));
+  std::filesystem::create_symlink(folder.File("alvo"), folder.File("receipt-0002.png.tmp"));
+  WriteReceiptPng(ReceiptOf({Line("x")}), folder.File("receipt-0002.png"));
+  EXPECT_EQ(testing::ReadFile(folder.File("alvo")), "intacto");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.File("receipt-0002.png")));
+  EXPECT_TRUE(p.load(QString::fromStdString(folder.File("receipt-0002.png")), "PNG"));
 
   try {
     WriteReceiptPng(ReceiptOf({Line("x")}), folder.File("nao-existe/receipt-0001.png"));

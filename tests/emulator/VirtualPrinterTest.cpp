@@ -77,6 +77,27 @@ TEST(VirtualPrinter, SettingsLastFromOneConnectionToTheNext) {
   EXPECT_EQ(transcripts, std::vector<std::string>{"{ce}{n}a{/}\n"});
 }
 
+TEST(VirtualPrinter, HostsConnectedAtOnceHaveCommandStreamsOfTheirOwn) {
+  std::vector<std::string> transcripts;
+  TVirtualPrinter printer(TPrinterConfig{}, [&](TReceipt r) {
+    transcripts.push_back(TranscriptText(r));
+  });
+  // Host 1 centres and starts a bold line; host 2, connected meanwhile, prints plain lines and
+  // a barcode cut between its reads.
+  printer.Receive(Hex("1B 61 01 1B 45 01") + "um", 1);
+  printer.Receive("dois" + Hex("1D 6B 04"), 2);
+  printer.Receive(" fim\n", 1);
+  printer.Receive("AB" + Hex("00") + "\n", 2);
+  printer.ConnectionClosed(2);
+  printer.ConnectionClosed(1);
+  // A host that comes later starts with the settings the last one to leave left.
+  printer.Receive("tres\n", 3);
+  printer.ConnectionClosed(3);
+  EXPECT_EQ(transcripts, (std::vector<std::string>{
+                             "dois\n[BARRAS CODE39 dados=AB largura=3 altura=162 texto=nao]\n\n",
+                             "{ce}{n}um fim{/}\n", "{ce}{n}tres{/}\n"}));
+}
+
 // Random streams made mostly of command bytes: whatever the cut, the same receipts.
 TEST(VirtualPrinter, DecodingDoesNotDependOnHowReadsAreCut) {
   const std::string alphabet = Hex("1B 1D 1C 10 0A 0D 09 00 01 05 0C 0F 12 14 16 08 28 6B 4C 21 "

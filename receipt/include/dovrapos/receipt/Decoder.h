@@ -23,13 +23,26 @@ struct TPrinterSettings {
   std::string qrData;
 };
 
+// What a printer keeps while it stays switched on, from one host's connection to the next.
+struct TPrinterState {
+  TPrinterSettings settings;
+  TAlignment alignment = TAlignment::kLeft;
+  int lineSpacing = -1;
+  int condensedWidth = TReceiptBuilder::kCondensedWidth;
+};
+
 // Turns a printer byte stream into receipt events by a dialect's command table. Bytes may arrive
-// in any pieces: a command cut between two pieces waits for the rest. Printable bytes are text in
-// the current code page; a control byte or command the table does not know becomes an unknown
-// run (an ESC, GS, FS or DLE with the byte after it), so nothing is silently dropped.
+// in any pieces: a command cut between two pieces waits for the rest, and the receipts come out
+// the same however the stream was cut. Printable bytes are text in the current code page; a
+// command the table does not know becomes an unknown piece (an ESC, GS, FS or DLE with the byte
+// after it), and a run of other control bytes it does not know becomes one unknown piece, so
+// nothing is silently dropped. A command still incomplete after kMaxCommandBytes bytes is given
+// up: its head is reported unknown and the bytes after it are read afresh.
 class TDecoder {
  public:
   using TQueryHandler = std::function<void(const TQuery&)>;
+
+  static constexpr std::size_t kMaxCommandBytes = 1 << 20;
 
   // `codePage`: the power-on code page (437, 850, 852, 860, 1252 or 65001).
   TDecoder(TCommandTable table, int codePage, TReceiptBuilder& out, TQueryHandler onQuery);
@@ -48,11 +61,20 @@ class TDecoder {
   void Reset();
   int PowerOnCodePage() const { return powerOnCodePage_; }
 
+  // The settings of this printer and of its receipt builder, to hand from one decoder to
+  // another of the same printer.
+  TPrinterState State() const;
+  void SetState(const TPrinterState& state);
+
  private:
-  // Handles one command or text span at the start of the buffer; false when it must wait for
-  // more bytes.
+  // Handles one command or text span at the start of the pending bytes; false when it must
+  // wait for more bytes.
   bool Step(bool finishing);
-  bool StepText(bool finishing);
+  // `strayBefore`: the step before reported stray control bytes, which these may go on.
+  bool Handle(std::string_view pending, bool finishing, bool strayBefore);
+  bool StepText(std::string_view pending, bool finishing);
+  // Control bytes no command starts with, from the start of `pending`.
+  std::size_t StrayRunLength(std::string_view pending) const;
 
   TCommandTable table_;
   int powerOnCodePage_;
@@ -60,6 +82,9 @@ class TDecoder {
   TQueryHandler onQuery_;
   TPrinterSettings settings_;
   std::string buffer_;
+  std::size_t done_ = 0;  // bytes of buffer_ already handled
+  bool headStart_[256] = {};
+  bool strayOpen_ = false;  // the last step reported stray control bytes
 };
 
 // The control bytes that take the next byte with them when reported unknown.

@@ -2,11 +2,13 @@
 // received. A receipt is a sequence of elements: printed lines (alignment and styled runs) and
 // block elements (barcode, QR code, stored logo, cut, drawer pulse, beep, page-mode block) plus
 // settings that print nothing (a configuration string). Bytes the printer did not understand are
-// kept, in order, as runs of their own inside the line where they arrived.
+// kept, in order, as runs of their own inside the line where they arrived. A receipt that grew
+// to the printer's size limit ends with a note saying so, and the rest goes to the next one.
 //
 // Plain data with no behaviour beyond comparisons, so a renderer or a transcript can walk it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -123,8 +125,17 @@ struct TConfiguration {
   bool operator==(const TConfiguration&) const = default;
 };
 
+// Where the printer closed a receipt because it had reached its limit of lines or of bytes;
+// what came next went on in the next receipt.
+struct TSizeLimit {
+  enum class TKind { kLines, kBytes };
+  TKind kind = TKind::kLines;
+  std::size_t limit = 0;
+  bool operator==(const TSizeLimit&) const = default;
+};
+
 using TElement = std::variant<TLine, TBarcode, TQrCode, TLogo, TCut, TDrawerPulse, TBeep,
-                              TPageModeBlock, TConfiguration>;
+                              TPageModeBlock, TConfiguration, TSizeLimit>;
 
 struct TReceipt {
   int number = 0;   // 1, 2, ... in the order the printer finished them

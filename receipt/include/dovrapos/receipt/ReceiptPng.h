@@ -27,8 +27,9 @@ class TRenderSession {
 // "DIR/receipt-0001.png" for "DIR/receipt-0001.txt": the picture goes next to the transcript.
 std::string PngPathFor(const std::string& transcriptPath);
 
-// Draws the receipt and writes it as PNG (through a temporary file, so that readers never see
-// half a picture). Raises std::runtime_error with a Portuguese message when it cannot write.
+// Draws the receipt and writes it as PNG (through a new temporary file renamed over `path`, so
+// that readers never see half a picture and no planted link is followed). Raises
+// std::runtime_error with a Portuguese message when it cannot write.
 void WriteReceiptPng(const TReceipt& receipt, const std::string& path);
 
 }  // namespace dovra::receipt

@@ -11,7 +11,9 @@
 //
 // {ce} and {ad} start centred and right-aligned lines and blocks. Page-mode blocks are framed by
 // "[MODO PAGINA ...]" and "[FIM MODO PAGINA]"; configuration strings show the settings they
-// change as "[CONFIGURACAO 31=1]". Data of barcodes and QR codes is in bracket notation.
+// change as "[CONFIGURACAO 31=1]". Data of barcodes and QR codes is in bracket notation. A receipt
+// closed at the printer's size limit ends in "[LIMITE DE 10000 LINHAS: CONTINUA NO CUPOM SEGUINTE]"
+// (or "... 2097152 BYTES ...").
 #pragma once
 
 #include <string>
