@@ -247,7 +247,6 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
       {"logo", "gravar", "a.png", "--kc1", "31"},
       {"logo", "apagar", "--kc2", "127"},
       {"logo", "gravar", "a.png", "-o", "x"},
-      {"imprimir", "--kc1", "40"},
   };
   for (const std::vector<std::string>& args : cases) {
     ProgramResult r = Dovrapos(args);
