@@ -1,6 +1,9 @@
 #include <dovrapos/image/PictureLoader.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,12 +96,24 @@ MonoBitmap Convert(std::FILE* file, const std::string& name, int maxWidthDots) {
 }  // namespace
 
 MonoBitmap LoadPicture(const std::string& path, int maxWidthDots) {
-  const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+  // Opened without waiting, and only a regular file is read: a FIFO or a terminal named by
+  // mistake would otherwise hold the print up for as long as nobody writes to it.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid()) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) RaisePictureError(TImageErrorKind::NotFound, path, "");
     RaisePictureError(TImageErrorKind::Unreadable, path, SystemReason(err));
   }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0)
+    RaisePictureError(TImageErrorKind::Unreadable, path, SystemReason(errno));
+  if (!S_ISREG(st.st_mode))
+    RaisePictureError(TImageErrorKind::Unreadable, path,
+                      S_ISDIR(st.st_mode) ? "é uma pasta" : "não é um arquivo comum");
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  const File file(::fdopen(fd.Get(), "rb"));
+  if (!file) RaisePictureError(TImageErrorKind::Unreadable, path, SystemReason(errno));
+  fd.Release();  // the FILE owns it now
   return Convert(file.get(), path, maxWidthDots);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -262,7 +263,8 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedNamingTheFile) {
   const std::string jpeg = EncodeJpeg(64, 64, noise, 90);
   const FailureCase cases[] = {
       {"missing", "", TImageErrorKind::NotFound, "não encontrado"},
-      {"folder", "", TImageErrorKind::Unreadable, "Não foi possível ler"},
+      {"folder", "", TImageErrorKind::Unreadable, "é uma pasta"},
+      {"fifo", "", TImageErrorKind::Unreadable, "não é um arquivo comum"},
       {"empty", "", TImageErrorKind::Corrupt, "arquivo vazio"},
       {"text", "isto não é uma imagem\n", TImageErrorKind::Corrupt, "não é uma imagem PNG nem JPEG"},
       {"png cut short", Cut(png, png.size() / 2), TImageErrorKind::Corrupt, "corrompido"},
@@ -279,8 +281,10 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedNamingTheFile) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = folder.File(std::string(c.what) + ".png");
-    if (std::string(c.what) == "folder") std::filesystem::create_directory(path);
-    else if (std::string(c.what) != "missing") WriteFile(path, c.bytes);
+    const std::string what = c.what;
+    if (what == "folder") std::filesystem::create_directory(path);
+    else if (what == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // nobody writes to it
+    else if (what != "missing") WriteFile(path, c.bytes);
     try {
       LoadPicture(path, 576);
       ADD_FAILURE() << "no error";
