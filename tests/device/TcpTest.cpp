@@ -536,7 +536,17 @@ TEST(DeviceTcp, AJobCountsAsSentOnlyWhenThePrinterAcknowledgedEveryByte) {
     const std::string job(c.jobSize, 'x');
     const auto e = ExpectStreamError([&] {
       testing::WithinOrEnd(std::chrono::seconds(30), c.what, [&] {
-        dev.EnviaString(job);
+        // Where the reset arrives first depends on the socket buffers: the failing write or
+        // the close raises; either way closing the port afterwards must close it.
+        try {
+          dev.EnviaString(job);
+        } catch (const EDovraStreamError&) {
+          try {
+            dev.Desativar();
+          } catch (const EDovraStreamError&) {
+          }
+          throw;
+        }
         dev.Desativar();
       });
     });
