@@ -1,0 +1,44 @@
+#include <dovrapos/engine/ModeloSugerido.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace dovra {
+
+namespace {
+
+struct TMakerRow {
+  std::string_view maker;  // upper case
+  TDovraPosPrinterModelo modelo;
+};
+
+constexpr TMakerRow kMakers[] = {
+    {"EPSON", ppEscPosEpson},    {"BEMATECH", ppEscBematech}, {"DARUMA", ppEscDaruma},
+    {"ELGIN", ppEscVox},         {"DIEBOLD", ppEscDiebold},   {"PROCOMP", ppEscDiebold},
+};
+
+bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
+  return std::search(text.begin(), text.end(), upperWord.begin(), upperWord.end(),
+                     [](char a, char b) {
+                       return std::toupper(static_cast<unsigned char>(a)) == b;
+                     }) != text.end();
+}
+
+}  // namespace
+
+std::optional<TDovraPosPrinterModelo> ModeloDoFabricante(std::string_view fabricante) {
+  for (const TMakerRow& row : kMakers)
+    if (ContainsNoCase(fabricante, row.maker)) return row.modelo;
+  return std::nullopt;
+}
+
+std::optional<TModeloSugerido> ModeloSugeridoDaPorta(const std::string& porta,
+                                                      const TSystemRoots& roots) {
+  std::optional<TUsbPrinter> printer = UsbPrinterOfPort(porta, roots);
+  if (!printer) return std::nullopt;
+  const std::optional<TDovraPosPrinterModelo> modelo = ModeloDoFabricante(printer->identity.maker);
+  if (!modelo) return std::nullopt;
+  return TModeloSugerido{std::move(*printer), *modelo};
+}
+
+}  // namespace dovra
