@@ -2,11 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <string_view>
-
-#include <dovrapos/engine/PdvIni.h>
 
 namespace dovra::cli {
 namespace {
@@ -47,15 +46,14 @@ std::optional<int> WholeNumber(std::string_view text) {
   return value;
 }
 
-// An enumeration value by its name (any letter case) or its ordinal.
-template <typename Enum>
-std::optional<Enum> EnumValue(std::string_view text, int count) {
+// A list position by its entry's name (any letter case) or the position itself.
+std::optional<int> ListPosition(const TPdvSetting& row, std::string_view text) {
   if (auto n = WholeNumber(text)) {
-    if (*n >= 0 && *n < count) return static_cast<Enum>(*n);
+    if (*n >= row.minimum && *n <= row.maximum) return *n;
     return std::nullopt;
   }
-  for (int i = 0; i < count; ++i) {
-    if (SameIgnoringCase(text, NameOf(static_cast<Enum>(i)))) return static_cast<Enum>(i);
+  for (int i = row.minimum; i <= row.maximum; ++i) {
+    if (SameIgnoringCase(text, row.itemName(i))) return i;
   }
   return std::nullopt;
 }
@@ -80,6 +78,31 @@ struct Parser {
     if (value == "1") return true;
     Fail("valor inválido para " + option + ": \"" + value + "\" (use 0 ou 1)");
   }
+
+  // A setting of the settings table, checked as its kind requires.
+  void Setting(const TPdvSetting& row, const std::string& value) const {
+    const std::string option = row.option.name;
+    switch (row.kind) {
+      case TPdvSettingKind::Integer:
+        row.SetNumber(o.settings, Number(option, value, row.minimum, row.maximum));
+        break;
+      case TPdvSettingKind::Boolean:
+        row.SetNumber(o.settings, Flag(option, value) ? 1 : 0);
+        break;
+      case TPdvSettingKind::ListPosition: {
+        const std::optional<int> position = ListPosition(row, value);
+        if (!position) Fail(std::string(row.option.unknownValue) + ": \"" + value + "\"");
+        row.SetNumber(o.settings, *position);
+        break;
+      }
+      case TPdvSettingKind::Text:
+      case TPdvSettingKind::SerialParams:
+        row.SetText(o.settings, value);
+        break;
+    }
+    if (std::find(o.settingsGiven.begin(), o.settingsGiven.end(), &row) == o.settingsGiven.end())
+      o.settingsGiven.push_back(&row);
+  }
 };
 
 struct OptionSpec {
@@ -89,53 +112,24 @@ struct OptionSpec {
 };
 
 const std::vector<OptionSpec>& OptionTable() {
-  static const std::vector<OptionSpec> table = {
-      {"--config", kPrinter, [](const Parser& p, const std::string& v) { p.o.config = v; }},
-      {"--modelo", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.modelo = EnumValue<TDovraPosPrinterModelo>(v, kModeloCount);
-         if (!p.o.modelo) p.Fail("modelo desconhecido: \"" + v + "\"");
-       }},
-      {"--pagina-codigo", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.paginaCodigo = EnumValue<TDovraPosPaginaCodigo>(v, kPaginaCodigoCount);
-         if (!p.o.paginaCodigo) p.Fail("página de código desconhecida: \"" + v + "\"");
-       }},
-      {"--porta", kPrinter, [](const Parser& p, const std::string& v) { p.o.porta = v; }},
-      {"--colunas", kPrinter,
-       [](const Parser& p, const std::string& v) { p.o.colunas = p.Number("--colunas", v, 1, 999); }},
-      {"--espaco-entre-linhas", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.espacoEntreLinhas = p.Number("--espaco-entre-linhas", v, 0, 255);
-       }},
-      {"--linhas-pular", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.linhasPular = p.Number("--linhas-pular", v, 0, 255);
-       }},
-      {"--linhas-buffer", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.linhasBuffer = p.Number("--linhas-buffer", v, 0, 255);
-       }},
-      {"--cortar-papel", kPrinter,
-       [](const Parser& p, const std::string& v) { p.o.cortarPapel = p.Flag("--cortar-papel", v); }},
-      {"--controle-porta", kPrinter,
-       [](const Parser& p, const std::string& v) {
-         p.o.controlePorta = p.Flag("--controle-porta", v);
-       }},
-      {"--traduzir-tags", kPrinter,
-       [](const Parser& p, const std::string& v) { p.o.traduzirTags = p.Flag("--traduzir-tags", v); }},
-      {"--ignorar-tags", kPrinter,
-       [](const Parser& p, const std::string& v) { p.o.ignorarTags = p.Flag("--ignorar-tags", v); }},
-      {"--log", kPrinter, [](const Parser& p, const std::string& v) { p.o.log = v; }},
-      {"--copias", kPrinter,
-       [](const Parser& p, const std::string& v) { p.o.copias = p.Number("--copias", v, 1, 999); }},
-      {"--serial", kPrinter, [](const Parser& p, const std::string& v) { p.o.serial = v; }},
-      {"--tentativas", kStatus,
-       [](const Parser& p, const std::string& v) {
-         p.o.tentativas = p.Number("--tentativas", v, 1, 100);
-       }},
-      {"-o", kTraduzir, [](const Parser& p, const std::string& v) { p.o.saida = v; }},
-  };
+  static const std::vector<OptionSpec> table = [] {
+    std::vector<OptionSpec> options = {
+        {"--config", kPrinter, [](const Parser& p, const std::string& v) { p.o.config = v; }},
+        {"--copias", kPrinter,
+         [](const Parser& p, const std::string& v) { p.o.copias = p.Number("--copias", v, 1, 999); }},
+        {"--tentativas", kStatus,
+         [](const Parser& p, const std::string& v) {
+           p.o.tentativas = p.Number("--tentativas", v, 1, 100);
+         }},
+        {"-o", kTraduzir, [](const Parser& p, const std::string& v) { p.o.saida = v; }},
+    };
+    for (const TPdvSetting& row : PdvSettingsTable()) {
+      if (row.option.name == nullptr) continue;
+      options.push_back({row.option.name, kPrinter,
+                         [&row](const Parser& p, const std::string& v) { p.Setting(row, v); }});
+    }
+    return options;
+  }();
   return table;
 }
 
@@ -220,21 +214,10 @@ void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer) {
     }
     ApplyToPrinter(LoadPdvIni(*o.config, DefaultsFrom(printer)), printer);
   }
-  if (o.modelo) printer.SetModelo(*o.modelo);
-  if (o.paginaCodigo) printer.SetPaginaDeCodigo(*o.paginaCodigo);
-  if (o.porta) printer.SetPorta(*o.porta);
-  if (o.colunas) printer.SetColunasFonteNormal(*o.colunas);
-  if (o.espacoEntreLinhas) {
-    printer.SetEspacoEntreLinhas(static_cast<std::uint8_t>(*o.espacoEntreLinhas));
+  for (const TPdvSetting& row : PdvSettingsTable()) {
+    if (std::find(o.settingsGiven.begin(), o.settingsGiven.end(), &row) != o.settingsGiven.end())
+      row.ApplyTo(o.settings, printer);
   }
-  if (o.linhasPular) printer.SetLinhasEntreCupons(*o.linhasPular);
-  if (o.linhasBuffer) printer.SetLinhasBuffer(*o.linhasBuffer);
-  if (o.cortarPapel) printer.SetCortaPapel(*o.cortarPapel);
-  if (o.controlePorta) printer.SetControlePorta(*o.controlePorta);
-  if (o.traduzirTags) printer.SetTraduzirTags(*o.traduzirTags);
-  if (o.ignorarTags) printer.SetIgnorarTags(*o.ignorarTags);
-  if (o.log) printer.SetArqLOG(*o.log);
-  if (o.serial) printer.Device().SetParamsString(*o.serial);
 }
 
 }  // namespace dovra::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/PdvIni.h>
 
 namespace dovra::cli {
 
@@ -26,21 +27,11 @@ struct Options {
   Command command = Command::None;
   bool help = false;
 
-  // Printer settings, applied in this order whatever their order on the command line.
+  // Printer settings: a Pdv.ini file, applied first, then the settings given one by one,
+  // applied in the settings table's order whatever their order on the command line.
   std::optional<std::string> config;
-  std::optional<TDovraPosPrinterModelo> modelo;
-  std::optional<TDovraPosPaginaCodigo> paginaCodigo;
-  std::optional<std::string> porta;
-  std::optional<int> colunas;
-  std::optional<int> espacoEntreLinhas;
-  std::optional<int> linhasPular;
-  std::optional<int> linhasBuffer;
-  std::optional<bool> cortarPapel;
-  std::optional<bool> controlePorta;
-  std::optional<bool> traduzirTags;
-  std::optional<bool> ignorarTags;
-  std::optional<std::string> log;
-  std::optional<std::string> serial;
+  PdvSettings settings;
+  std::vector<const TPdvSetting*> settingsGiven;
 
   int copias = 1;
   int tentativas = 1;
