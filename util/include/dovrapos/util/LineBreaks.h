@@ -12,4 +12,7 @@ std::string ReplaceLineBreaks(std::string_view text, std::string_view newBreak);
 // test that lets callers skip the copy); false means it may change it.
 bool LineBreaksUnchanged(std::string_view text, std::string_view newBreak);
 
+// The text without one final line break (CR LF or LF), as a text file's last line is read.
+std::string_view WithoutOneFinalLineBreak(std::string_view text);
+
 }  // namespace dovra
