@@ -5,47 +5,13 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include "bench/ReceiptText.h"
 
 namespace {
 
 using dovra::TDovraPosPrinter;
-
-std::string Receipt(std::size_t size, bool accented) {
-  static const std::vector<std::string> ascii = {
-      "<ce><e>PADARIA E CONFEITARIA BOM PAO LTDA</e></ce>\n",
-      "<c>CNPJ 12.345.678/0001-90   IE 123.456.789.012   IM 98.765-4</c>\n",
-      "Rua das Flores, 1234 - Centro - Sao Paulo - SP - CEP 01234-567\n",
-      "</linha_simples>\n",
-      "<n>001</n> 7891000100103 Cafe expresso <i>duplo</i> 2 UN x 3,50 <ad>7,00</ad>\n",
-      "<n>002</n> 7891000200206 Pao de queijo tradicional <s>100g</s> 1 UN <ad>7,00</ad>\n",
-      "<n>003</n> 7891000300309 Suco de laranja natural 300ml 1 UN <ad>9,90</ad>\n",
-      "<ce><n>TOTAL</n> R$ <e>23,90</e></ce>\n",
-      "Forma de pagamento: cartao de debito     Valor pago: R$ 23,90\n",
-      "<ean13>7891234567895</ean13></lf>\n",
-      "<in>Volte sempre!</in> Troco: R$ 0,00 </fn></corte_total>\n",
-  };
-  static const std::vector<std::string> accents = {
-      "<ce><e>PADARIA E CONFEITARIA BOM PÃO LTDA</e></ce>\n",
-      "<c>CNPJ 12.345.678/0001-90   IE 123.456.789.012   IM 98.765-4</c>\n",
-      "Rua das Flores, 1234 - Centro - São Paulo - SP - CEP 01234-567\n",
-      "</linha_simples>\n",
-      "<n>001</n> 7891000100103 Café expresso <i>duplo</i> 2 UN x 3,50 <ad>7,00</ad>\n",
-      "<n>002</n> 7891000200206 Pão de queijo tradicional <s>100g</s> 1 UN <ad>7,00</ad>\n",
-      "<n>003</n> 7891000300309 Suco de laranja natural 300ml 1 UN <ad>9,90</ad>\n",
-      "<ce><n>TOTAL</n> R$ <e>23,90</e></ce>\n",
-      "Forma de pagamento: cartão de débito     Valor pago: R$ 23,90\n",
-      "<ean13>7891234567895</ean13></lf>\n",
-      "<in>Volte sempre!</in> Troco: R$ 0,00 </fn></corte_total>\n",
-  };
-  const std::vector<std::string>& lines = accented ? accents : ascii;
-  std::string text;
-  text.reserve(size + 128);
-  for (std::size_t i = 0; text.size() < size; ++i) text += lines[i % lines.size()];
-  return text;
-}
 
 class TempFolder {
  public:
@@ -72,7 +38,8 @@ void BM_Imprimir(benchmark::State& state, bool accented) {
   printer.SetModelo(static_cast<dovra::TDovraPosPrinterModelo>(state.range(1)));
   printer.SetPorta("FILE:" + folder.Path() + "/cupom.prn");
   printer.SetLinhasEntreCupons(3);
-  const std::string text = Receipt(static_cast<std::size_t>(state.range(0)), accented);
+  const std::string text =
+      dovra::bench::ReceiptTextOfSize(static_cast<std::size_t>(state.range(0)), accented);
   for (auto _ : state) {
     state.PauseTiming();
     printer.Desativar();  // the next activation starts the file afresh

@@ -1,11 +1,11 @@
-// Throughput of the tag translation on receipt-like texts: a registered tag about every 20
-// bytes, with alignment and barcode blocks and some unregistered brackets.
+// Throughput of the tag translation on receipt-like texts: a registered tag about every 15
+// bytes, with alignment and barcode blocks.
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 #include <dovrapos/tags/DovraTagProcessor.h>
+#include "bench/ReceiptText.h"
 
 namespace {
 
@@ -32,31 +32,11 @@ void RegisterVocabulary(TDovraTagProcessor& proc) {
   });
 }
 
-std::string ReceiptText(std::size_t size) {
-  static const std::vector<std::string> lines = {
-      "<ce><e>PADARIA E CONFEITARIA BOM PAO LTDA</e></ce>\n",
-      "<c>CNPJ 12.345.678/0001-90   IE 123.456.789.012   IM 98.765-4</c>\n",
-      "Rua das Flores, 1234 - Centro - Sao Paulo - SP - CEP 01234-567\n",
-      "</linha_simples>\n",
-      "<n>001</n> 7891000100103 Cafe expresso <i>duplo</i> 2 UN x 3,50 <ad>7,00</ad>\n",
-      "<n>002</n> 7891000200206 Pao de queijo tradicional <s>100g</s> 1 UN <ad>7,00</ad>\n",
-      "<n>003</n> 7891000300309 Suco de laranja natural 300ml 1 UN <ad>9,90</ad> <obs>\n",
-      "<ce><n>TOTAL</n> R$ <e>23,90</e></ce>\n",
-      "Forma de pagamento: cartao de debito     Valor pago: R$ 23,90\n",
-      "<ean13>7891234567895</ean13></lf>\n",
-      "<in>Volte sempre!</in> Troco para a < b: R$ 0,00 </fn></corte_total>\n",
-  };
-  std::string text;
-  text.reserve(size + 64);
-  for (std::size_t i = 0; text.size() < size; ++i) text += lines[i % lines.size()];
-  text.resize(size);
-  return text;
-}
-
 void BM_TranslateText(benchmark::State& state) {
   TDovraTagProcessor proc;
   RegisterVocabulary(proc);
-  const std::string text = ReceiptText(static_cast<std::size_t>(state.range(0)));
+  const std::string text =
+      dovra::bench::ReceiptTextOfSize(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string out = proc.TranslateText(text);
     benchmark::DoNotOptimize(out.data());

@@ -1,18 +1,34 @@
 #include "cli/Options.h"
 
+#include <dovrapos/dialects/DovraPosModels.h>
+#include <dovrapos/util/TextFit.h>
+
 namespace dovra::cli {
 namespace {
 
-constexpr const char* kPrinterOptions =
+constexpr std::size_t kHelpWidth = 96;
+
+// "--modelo M", with every model's name and the range of their numbers.
+std::string ModeloOption() {
+  std::string names;
+  for (const TDovraPosModel& m : Models()) names += (names.empty() ? "" : ", ") + std::string(m.name);
+  return WrapWords("  --modelo M                ",
+                   "modelo, pelo nome (" + names + ") ou número (0 a " +
+                       std::to_string(Models().size() - 1) + ")",
+                   kHelpWidth);
+}
+
+constexpr const char* kPrinterOptionsHead =
     "Opções da impressora (aplicadas nesta ordem, qualquer que seja a ordem na linha de comando,\n"
     "sobre os valores iniciais do componente):\n"
-    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini\n"
-    "  --modelo M                modelo, pelo nome (ppTexto, ppEscPosEpson, ppEscBematech,\n"
-    "                            ppEscDaruma, ppEscVox, ppEscDiebold, ppEscEpsonP2) ou número (0 a 6)\n"
+    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini\n";
+
+constexpr const char* kPrinterOptionsTail =
     "  --pagina-codigo P         página de código, pelo nome (pcNone, pc437, pc850, pc852, pc860,\n"
     "                            pcUTF8, pc1252) ou número (0 a 6)\n"
-    "  --porta P                 porta: COM1, LPT1, /dev/ttyUSB0, TCP:host[:porta], RAW:impressora,\n"
-    "                            FILE:arquivo, ...\n"
+    "  --porta P                 porta: COM1, LPT1, /dev/ttyUSB0, /dev/usb/lp0, TCP:host[:porta],\n"
+    "                            RAW:impressora, FILE:arquivo, ... (não as portas de hooks, como USB\n"
+    "                            e DLL, que só um programa que use a biblioteca implementa)\n"
     "  --colunas N               colunas na fonte normal (1 a 999)\n"
     "  --espaco-entre-linhas N   espaço entre linhas (0 a 255; 0 = padrão da impressora)\n"
     "  --linhas-pular N          linhas entre cupons (0 a 255)\n"
@@ -24,6 +40,10 @@ constexpr const char* kPrinterOptions =
     "  --log ARQ                 arquivo de log da impressora\n"
     "  --copias N                número de cópias (1 a 999)\n"
     "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n";
+
+std::string PrinterOptions() {
+  return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail;
+}
 
 constexpr const char* kExitCodes =
     "Saída: 0 em caso de sucesso, 1 para erro da impressora ou da porta, 2 para erro de uso.\n";
@@ -51,7 +71,7 @@ std::string HelpText(Command command) {
           "Ativa a impressora, imprime o texto com tags do ARQUIVO (ou da entrada padrão, quando\n"
           "ARQUIVO é \"-\" ou não é informado) e desativa a impressora. O texto está em UTF-8; uma\n"
           "quebra de linha no fim do texto é descartada.\n\n";
-      text += kPrinterOptions;
+      text += PrinterOptions();
       break;
     case Command::Traduzir:
       text +=
@@ -59,7 +79,7 @@ std::string HelpText(Command command) {
           "arquivo, com o comando de inicialização, sem abrir nenhuma porta (a opção --porta não\n"
           "tem efeito). O texto vem do ARQUIVO ou da entrada padrão.\n\n"
           "  -o SAÍDA                  grava os bytes em SAÍDA em vez da saída padrão\n\n";
-      text += kPrinterOptions;
+      text += PrinterOptions();
       break;
     case Command::Tags:
       text += "Lista as tags válidas, uma por linha, com a ajuda de cada uma.\n";
@@ -69,11 +89,11 @@ std::string HelpText(Command command) {
           "Lê o status da impressora e mostra os indicadores encontrados, cada um seguido de\n"
           "\", \", ou \"Nennhum Erro encontrado\".\n\n"
           "  --tentativas N            número de leituras enquanto houver erro de leitura (1 a 100)\n\n";
-      text += kPrinterOptions;
+      text += PrinterOptions();
       break;
     case Command::Info:
-      text += "Lê a identificação da impressora (portas seriais, TCP ou DLL/USB).\n\n";
-      text += kPrinterOptions;
+      text += "Lê a identificação da impressora (portas seriais ou TCP).\n\n";
+      text += PrinterOptions();
       break;
     case Command::Portas:
       text +=

@@ -220,4 +220,13 @@ void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer) {
   }
 }
 
+void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer) {
+  if (!printer.Device().IsHook()) return;
+  throw UsageError(o.command,
+                   "a porta \"" + printer.Porta() +
+                       "\" é de hooks, que só um programa que use a biblioteca implementa; o "
+                       "dovrapos usa /dev/usb/lp0 (impressora USB), TCP:endereço[:porta], uma "
+                       "linha serial (COM1, /dev/ttyUSB0) ou uma fila do CUPS (RAW:fila)");
+}
+
 }  // namespace dovra::cli

@@ -49,6 +49,10 @@ Options ParseCommandLine(const std::vector<std::string>& args);
 // file propagate (EDovraError).
 void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer);
 
+// Raises UsageError when the printer's port is one dovrapos cannot serve: a hook port
+// ("USB", "DLL" and the like), which only a program that binds the hooks can implement.
+void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer);
+
 // Texts shown by --help (stdout) and after a usage error (stderr).
 std::string HelpText(Command command);
 std::string UsageLine(Command command);

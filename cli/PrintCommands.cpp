@@ -1,5 +1,5 @@
-// imprimir and traduzir: the same printer, the same text, the same Imprimir call; traduzir
-// takes the bytes over before they reach a port.
+// imprimir and traduzir: the same printer and the same text; imprimir prints it, traduzir
+// composes the bytes Imprimir would send, with no port.
 #include "cli/Commands.h"
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/engine/TraduzirTexto.h>
@@ -16,6 +16,7 @@ void Print(TDovraPosPrinter& printer, const std::string& text, int copias) {
 int RunImprimir(const Options& o) {
   TDovraPosPrinter printer;
   ApplyPrinterOptions(o, printer);
+  RequireUsablePort(o, printer);
   const std::string text = ReadInputText(o.arquivo);
   printer.Ativar();
   try {

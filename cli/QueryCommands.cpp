@@ -9,6 +9,7 @@ namespace dovra::cli {
 int RunStatus(const Options& o) {
   TDovraPosPrinter printer;
   ApplyPrinterOptions(o, printer);
+  RequireUsablePort(o, printer);
   const TDovraPosStatusSet status = printer.LerStatusImpressora(o.tentativas);
   const std::string line = StatusLine(status);
   std::printf("%s\n", line.c_str());
@@ -18,6 +19,7 @@ int RunStatus(const Options& o) {
 int RunInfo(const Options& o) {
   TDovraPosPrinter printer;
   ApplyPrinterOptions(o, printer);
+  RequireUsablePort(o, printer);
   const std::string info = printer.LerInfoImpressora();
   // The printer's lines end in CR LF; a terminal wants LF.
   std::string text;

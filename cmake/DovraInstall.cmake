@@ -24,13 +24,14 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfigVersion.cmake DESTINATION ${DOVRA_CMAKE_DIR})
 
-# pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links.
-# Its prefix is found from its own folder, so that an installed tree can be moved (and
-# `cmake --install --prefix` gives a working file).
+# pkg-config: `pkg-config --cflags --libs dovrapos` gives the engine and what it links. The
+# prefix is found from the file's own place, so an installation moved or made with
+# `cmake --install --prefix` works too.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(DOVRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
-  file(RELATIVE_PATH DOVRA_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  file(RELATIVE_PATH DOVRA_PC_UP "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" DOVRA_PC_UP "${DOVRA_PC_UP}")
   set(DOVRA_PC_PREFIX "\${pcfiledir}/${DOVRA_PC_UP}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/dovrapos.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dovrapos.pc @ONLY)

@@ -9,6 +9,7 @@
 #include "PortRules.h"
 #include "transports/SerialTransport.h"
 #include "transports/TcpTransport.h"
+#include <dovrapos/device/FdStream.h>
 #include <dovrapos/device/PrintSpooler.h>
 #include <dovrapos/device/Transport.h>
 
@@ -160,7 +161,12 @@ void TDovraDevice::Ativar() {
 void TDovraDevice::Desativar() {
   if (!ativo_) return;
   if (log_.On()) log_.Line("Desativar");
-  transport_->Close();
+  try {
+    transport_->Close();
+  } catch (const EDovraStreamError&) {
+    ativo_ = false;  // closed, though the printer did not take everything
+    throw;
+  }
   ativo_ = false;
 }
 

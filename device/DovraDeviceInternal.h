@@ -1,8 +1,11 @@
 // Small text helpers shared by the device's source files (not part of the public interface).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+
+#include <dovrapos/device/SerialSettings.h>
 
 namespace dovra::device_detail {
 
@@ -16,10 +19,16 @@ int PortNumber(const std::string& upperName, const std::string& prefix);
 std::string TrimBlanks(const std::string& text);
 // seconds x 1000, kept within 0 .. INT_MAX.
 int SecondsToMs(int seconds);
-// The size of the pieces a write of `length` bytes is cut into: SendBytesCount, or the whole
-// length when that is 0 or less (a negative count would make the piece loops stand still).
+// The size of the pieces a write of `length` bytes is cut into: SendBytesCount within its
+// range, or the whole length when that is 0 or less (a negative count would make the piece
+// loops stand still).
 inline std::size_t PieceSize(int sendBytesCount, std::size_t length) {
-  return sendBytesCount > 0 ? static_cast<std::size_t>(sendBytesCount) : length;
+  if (sendBytesCount <= 0) return length;
+  return static_cast<std::size_t>(std::min(sendBytesCount, TSerialSettings::kMaxSendBytesCount));
+}
+// The pause after each piece: SendBytesInterval within its range (0 = none).
+inline int SendPauseMs(int sendBytesInterval) {
+  return std::clamp(sendBytesInterval, 0, TSerialSettings::kMaxSendBytesInterval);
 }
 
 }  // namespace dovra::device_detail

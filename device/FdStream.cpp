@@ -141,7 +141,9 @@ std::size_t TFdStream::Write(std::string_view data) {
     FailNotOpen();
     return 0;
   }
-  const auto deadline = DeadlineAfter(writeTimeoutMs_);
+  // The time-out counts time without progress: a slow but steady peer is never cut off.
+  auto deadline = DeadlineAfter(writeTimeoutMs_);
+  std::uint64_t peerProgress = PeerProgress();
   std::size_t done = 0;
   while (done < data.size()) {
     const std::size_t piece = PieceUnder(sendLimit_, data.size() - done);
@@ -150,13 +152,20 @@ std::size_t TFdStream::Write(std::string_view data) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       Pace(static_cast<std::size_t>(n), sendLimit_);
+      deadline = DeadlineAfter(writeTimeoutMs_);
       continue;
     }
     const int err = n < 0 ? errno : EAGAIN;
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EWOULDBLOCK) {
       short revents = 0;
-      if (!WaitFor(POLLOUT, deadline, revents)) break;
+      if (!WaitFor(POLLOUT, deadline, revents)) {
+        // The buffers may have been full all along while the peer kept taking bytes.
+        if (failed_ || PeerProgress() == peerProgress) break;
+        peerProgress = PeerProgress();
+        deadline = DeadlineAfter(writeTimeoutMs_);
+        continue;
+      }
       if ((revents & (POLLHUP | POLLERR)) && !(revents & POLLOUT)) {
         FailHangUp(0);
         break;
@@ -180,6 +189,14 @@ bool TFdStream::FillBuffer(Clock::time_point deadline, bool reportHangUp) {
       buffer_.append(chunk, static_cast<std::size_t>(n));
       if (onStatus_) Notify(TSerialStatusReason::Read, std::string(chunk, static_cast<std::size_t>(n)));
       Pace(static_cast<std::size_t>(n), recvLimit_);
+      if (buffer_.size() > kMaxReplyBytes) {
+        // A printer that floods its answer must not fill the memory.
+        buffer_.clear();
+        Fail(ErrorCategory::kFatal, 0,
+             "Resposta de " + EndpointName() + " maior que " +
+                 std::to_string(kMaxReplyBytes / 1024) + " KiB");
+        return false;
+      }
       return true;
     }
     int err = n < 0 ? errno : 0;
@@ -261,6 +278,28 @@ void TFdStream::DiscardInput() {
     if (n > 0) continue;
     if (n < 0 && errno == EINTR) continue;
     break;
+  }
+}
+
+void TFdStream::DiscardUntilQuiet(int quietMs, int limitMs) {
+  buffer_.clear();
+  if (fd_ < 0) return;
+  const auto limit = DeadlineAfter(limitMs);
+  auto quiet = DeadlineAfter(quietMs);
+  char chunk[4096];
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = ::poll(&p, 1, MsLeft(std::min(quiet, limit)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;  // quiet, or the limit reached
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      quiet = DeadlineAfter(quietMs);
+      if (Clock::now() >= limit) return;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return;  // the end of the stream or an error: the next read reports it
   }
 }
 

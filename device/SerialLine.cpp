@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include <dovrapos/util/FileDescriptor.h>
 
@@ -182,13 +184,32 @@ void TSerialLine::Purge() {
     FailNotOpen();
     return;
   }
-  if (::tcflush(Fd(), TCIOFLUSH) != 0) {
+  if (::tcflush(Fd(), TCIFLUSH) != 0) {
     const int err = errno;
     Fail(CategoryOfErrno(err), err, "Erro ao limpar " + path_ + ": " + SystemReason(err));
     return;
   }
   DiscardInput();
   Notify(TSerialStatusReason::Purge, path_);
+}
+
+bool TSerialLine::Drain(int timeoutMs) {
+  if (!IsOpen()) return true;
+  using Clock = std::chrono::steady_clock;
+  auto lastProgress = Clock::now();
+  int lastQueued = -1;
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(Fd(), TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    const auto now = Clock::now();
+    if (queued != lastQueued) {
+      lastQueued = queued;
+      lastProgress = now;
+    } else if (now - lastProgress >= std::chrono::milliseconds(timeoutMs)) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 bool SerialPortHasHardware(const std::string& devicePath) {

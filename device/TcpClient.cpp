@@ -5,7 +5,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <memory>
 
+#include "TcpInfo.h"
 #include <dovrapos/util/FileDescriptor.h>
 
 namespace dovra {
@@ -203,9 +206,64 @@ void TTcpClient::SendString(std::string_view data) {
   }
   const std::size_t sent = Write(data);
   if (sent < data.size() && !Failed())
-    Fail(ErrorCategory::kTimeout, 0, "Tempo esgotado ao enviar para " + EndpointName() + " (" +
-                           std::to_string(WriteTimeoutMs()) + " ms, " + std::to_string(sent) +
-                           " de " + std::to_string(data.size()) + " bytes enviados)");
+    Fail(ErrorCategory::kTimeout, 0,
+         "Tempo esgotado ao enviar para " + EndpointName() + " (" +
+             std::to_string(WriteTimeoutMs()) + " ms sem progresso, " + std::to_string(sent) +
+             " de " + std::to_string(data.size()) + " bytes enviados)");
+}
+
+std::uint64_t TTcpClient::BytesAcknowledged() const {
+  if (!IsOpen()) return 0;
+  return device_detail::TcpBytesAcknowledged(Fd()).value_or(0);
+}
+
+void TTcpClient::WaitUntilAcknowledged() {
+  ClearError();
+  if (!IsOpen()) {
+    Fail(ErrorCategory::kRefusedOrUnreachable, ENOTCONN,
+         "Socket não conectado " + EndpointName());
+    return;
+  }
+  auto lastProgress = Clock::now();
+  int lastQueued = -1;
+  int pollMs = 1;
+  for (;;) {
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (getsockopt(Fd(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+    if (soError != 0) {
+      if (soError == ECONNRESET || soError == EPIPE)
+        Fail(ErrorCategory::kRefusedOrUnreachable, soError,
+             "Conexão encerrada pelo outro lado: " + EndpointName());
+      else
+        Fail(CategoryOfErrno(soError), soError,
+             "Erro na conexão com " + EndpointName() + ": " + SystemReason(soError));
+      return;
+    }
+    int queued = 0;  // bytes not yet sent or not yet acknowledged
+    if (ioctl(Fd(), SIOCOUTQ, &queued) != 0) return;  // the system cannot tell: nothing to wait for
+    if (queued == 0) return;
+    const auto now = Clock::now();
+    if (queued != lastQueued) {
+      lastQueued = queued;
+      lastProgress = now;
+    } else if (now - lastProgress >= std::chrono::milliseconds(WriteTimeoutMs())) {
+      Fail(ErrorCategory::kTimeout, 0,
+           "Tempo esgotado esperando " + EndpointName() + " confirmar o recebimento (" +
+               std::to_string(WriteTimeoutMs()) + " ms sem progresso, " +
+               std::to_string(queued) + " bytes sem confirmação)");
+      return;
+    }
+    // A reset or a hang-up wakes the wait at once; acknowledgements are looked for often at
+    // first, then every 20 ms.
+    pollfd p{Fd(), 0, 0};
+    if (poll(&p, 1, pollMs) > 0 && (p.revents & POLLHUP) && !(p.revents & POLLERR)) {
+      Fail(ErrorCategory::kRefusedOrUnreachable, 0,
+           "Conexão encerrada pelo outro lado: " + EndpointName());
+      return;
+    }
+    pollMs = std::min(pollMs * 2, 20);
+  }
 }
 
 void TTcpClient::Purge() {

@@ -5,6 +5,7 @@
 
 #include <dovrapos/dialects/CommandTable.h>
 #include <dovrapos/dialects/DovraEscPosEpson.h>
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/util/Bytes.h>
 
@@ -45,7 +46,13 @@ constexpr TCommandTableRow kBematechCommands[] = {
     {&TDovraPosComandos::Reset, "1B 40"},
 };
 
-constexpr int kTimeOutMs = 500;
+// GS F8 "1": five bytes, of which the first two carry the flags.
+constexpr TStatusRule kStatusBits[] = {
+    IfSet(0, 2, stImprimindo),  IfSet(0, 3, stOffLine),   IfSet(0, 4, stImprimindo),
+    IfSet(1, 1, stPoucoPapel),  IfSet(1, 2, stSemPapel),  IfClear(1, 4, stGavetaAberta),
+    IfSet(1, 5, stSemPapel),    IfSet(1, 6, stErro),      IfClear(1, 7, stTampaAberta)};
+constexpr TStatusQuery kStatusQueries[] = {{"1D F8 31", 5, 2, kStatusBits}};
+constexpr TStatusReading kStatusReading{kStatusQueries, false, true};
 // The QR code's length field has 16 bits; longer data is cut so the length stays true.
 constexpr std::size_t kMaxQRData = 0xFFFF;
 
@@ -63,8 +70,8 @@ int KeyCodePairNumber(std::uint8_t kc1, std::uint8_t kc2) {
 }  // namespace
 
 TDovraEscBematech::TDovraEscBematech(TDovraPosPrinter& printer) : TDovraPosPrinterClass(printer) {
-  modelName_ = "EscBematech";
   ApplyCommandTable(commands_, kBematechCommands);
+  statusReading_ = &kStatusReading;
 }
 
 std::string TDovraEscBematech::BarcodeCommand(const std::string& tag, const std::string& code) {
@@ -124,43 +131,22 @@ std::string TDovraEscBematech::InitCommand() {
   return Hex("1D F9 20 00") + TDovraPosPrinterClass::InitCommand();
 }
 
-void TDovraEscBematech::ReadStatus(TDovraPosStatusSet& status) {
-  std::string reply;
-  try {
-    reply = Printer().SendAndReceive(Hex("1D F8 31"), 5, kTimeOutMs, false);
-  } catch (...) {  // a hook port's owner may throw anything; status reading never raises
-    status.Include(stErroLeitura);
-    return;
-  }
-  if (reply.size() < 2) {
-    status.Include(stErroLeitura);
-    return;
-  }
-  const auto b1 = static_cast<std::uint8_t>(reply[0]);
-  const auto b2 = static_cast<std::uint8_t>(reply[1]);
-  if (BitIsSet(b1, 2)) status.Include(stImprimindo);
-  if (BitIsSet(b1, 3)) status.Include(stOffLine);
-  if (BitIsSet(b1, 4)) status.Include(stImprimindo);
-  if (BitIsSet(b2, 1)) status.Include(stPoucoPapel);
-  if (BitIsSet(b2, 2)) status.Include(stSemPapel);
-  if (!BitIsSet(b2, 4)) status.Include(stGavetaAberta);
-  if (BitIsSet(b2, 5)) status.Include(stSemPapel);
-  if (BitIsSet(b2, 6)) status.Include(stErro);
-  if (!BitIsSet(b2, 7)) status.Include(stTampaAberta);
-}
-
 std::string TDovraEscBematech::ReadInfo() {
   TDovraPosPrinter& printer = Printer();
   std::string info;
-  info += "Modelo=" + printer.SendAndReceive(Hex("1D F9 27 00"), 10, kTimeOutMs, false) + "\r\n";
-  info += "Serial=" + printer.SendAndReceive(Hex("1D F9 27 01"), 0, kTimeOutMs, false) + "\r\n";
-  info += "Firmware=" + printer.SendAndReceive(Hex("1D F9 27 03"), 3, kTimeOutMs, false) + "\r\n";
-  const std::string state = printer.SendAndReceive(Hex("1D F8 31"), 5, kTimeOutMs, false);
+  info += "Modelo=" + printer.SendAndReceive(Hex("1D F9 27 00"), 10, kReplyTimeOutMs, false) + "\r\n";
+  info += "Serial=" + printer.SendAndReceive(Hex("1D F9 27 01"), 0, kReplyTimeOutMs, false) + "\r\n";
+  info += "Firmware=" + printer.SendAndReceive(Hex("1D F9 27 03"), 3, kReplyTimeOutMs, false) + "\r\n";
+  const std::string state = printer.SendAndReceive(Hex("1D F8 31"), 5, kReplyTimeOutMs, false);
   if (state.size() >= 3) {
     const bool noCutter = BitIsSet(static_cast<std::uint8_t>(state[2]), 2);
     info += std::string("Guilhotina=") + (noCutter ? "0" : "1") + "\r\n";
   }
   return info;
+}
+
+void TDovraEscBematech::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
 }
 
 }  // namespace dovra

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <dovrapos/dialects/CommandTable.h>
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/util/Bytes.h>
 #include <dovrapos/util/Numbers.h>
@@ -47,7 +48,15 @@ constexpr TCommandTableRow kDarumaCommands[] = {
     {&TDovraPosComandos::Reset, "1B 40"},
 };
 
-constexpr int kTimeOutMs = 500;
+// ENQ, then GS ENQ: one byte each; a failed or empty reply ends the reading.
+constexpr TStatusRule kEnqBits[] = {
+    IfSet(0, 0, stImprimindo), IfSet(0, 3, stErro), IfClear(0, 4, stOffLine),
+    IfSet(0, 5, stSemPapel),   IfSet(0, 7, stTampaAberta)};
+constexpr TStatusRule kGsEnqBits[] = {
+    IfSet(0, 0, stPoucoPapel),     IfSet(0, 1, stSemPapel), IfSet(0, 3, stOffLine),
+    IfClear(0, 4, stTampaAberta),  IfSet(0, 6, stErro),     IfSet(0, 7, stGavetaAberta)};
+constexpr TStatusQuery kStatusQueries[] = {{"05", 1, 1, kEnqBits}, {"1D 05", 1, 1, kGsEnqBits}};
+constexpr TStatusReading kStatusReading{kStatusQueries, false, true};
 constexpr char kCR = '\x0D';
 constexpr double kCondensadaAte20000 = 0.8421;
 constexpr double kCondensadaAcima20000 = 0.75;
@@ -78,8 +87,8 @@ std::string ByteAt(const std::string& reply, std::size_t position) {
 }  // namespace
 
 TDovraEscDaruma::TDovraEscDaruma(TDovraPosPrinter& printer) : TDovraPosPrinterClass(printer) {
-  modelName_ = "EscDaruma";
   ApplyCommandTable(commands_, kDarumaCommands);
+  statusReading_ = &kStatusReading;
   columnRatios_.Condensada = kCondensadaAte20000;
 }
 
@@ -178,45 +187,10 @@ std::string TDovraEscDaruma::LogoCommand() { return Hex("16 08 16 09"); }
 
 std::string TDovraEscDaruma::DrawerCommand(int /*drawer*/) { return Hex("1B 70"); }
 
-void TDovraEscDaruma::ReadStatus(TDovraPosStatusSet& status) {
-  auto query = [this](const char* cmd, std::uint8_t& byte) {
-    try {
-      const std::string reply = Printer().SendAndReceive(Hex(cmd), 1, kTimeOutMs, false);
-      if (reply.empty()) return false;
-      byte = static_cast<std::uint8_t>(reply[0]);
-      return true;
-    } catch (...) {  // a hook port's owner may throw anything; status reading never raises
-      return false;
-    }
-  };
-
-  std::uint8_t b = 0;
-  if (!query("05", b)) {
-    status.Include(stErroLeitura);
-    return;
-  }
-  if (BitIsSet(b, 0)) status.Include(stImprimindo);
-  if (BitIsSet(b, 3)) status.Include(stErro);
-  if (!BitIsSet(b, 4)) status.Include(stOffLine);
-  if (BitIsSet(b, 5)) status.Include(stSemPapel);
-  if (BitIsSet(b, 7)) status.Include(stTampaAberta);
-
-  if (!query("1D 05", b)) {
-    status.Include(stErroLeitura);
-    return;
-  }
-  if (BitIsSet(b, 0)) status.Include(stPoucoPapel);
-  if (BitIsSet(b, 1)) status.Include(stSemPapel);
-  if (BitIsSet(b, 3)) status.Include(stOffLine);
-  if (!BitIsSet(b, 4)) status.Include(stTampaAberta);
-  if (BitIsSet(b, 6)) status.Include(stErro);
-  if (BitIsSet(b, 7)) status.Include(stGavetaAberta);
-}
-
 std::string TDovraEscDaruma::ReadInfo() {
   TDovraPosPrinter& printer = Printer();
   auto query = [&printer](const char* cmd) {
-    return printer.SendAndReceive(Hex(cmd), kCR, kTimeOutMs, true);
+    return printer.SendAndReceive(Hex(cmd), kCR, kReplyTimeOutMs, true);
   };
   // The replies to ESC C7 and ESC C3 start with a header byte.
   auto withoutHeader = [](const std::string& reply) {
@@ -233,6 +207,10 @@ std::string TDovraEscDaruma::ReadInfo() {
   info += std::string("Colunas=") + colunas + "\r\n";
   info += "CodPage=" + ByteAt(r, 40) + "\r\n";
   return info;
+}
+
+void TDovraEscDaruma::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
 }
 
 }  // namespace dovra

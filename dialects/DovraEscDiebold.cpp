@@ -33,7 +33,6 @@ int LogoNumber(char first, char second) {
 }  // namespace
 
 TDovraEscDiebold::TDovraEscDiebold(TDovraPosPrinter& printer) : TDovraEscPosEpson(printer) {
-  modelName_ = "EscDiebold";
 }
 
 std::string TDovraEscDiebold::BarcodeCommand(const std::string& tag, const std::string& code) {

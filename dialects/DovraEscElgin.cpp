@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/util/Bytes.h>
 
 namespace dovra {
 
+namespace {
+
+// ENQ: one status byte; bits 5 to 7 carry nothing.
+constexpr TStatusRule kStatusBits[] = {
+    IfClear(0, 0, stOffLine), IfSet(0, 1, stSemPapel),   IfSet(0, 2, stGavetaAberta),
+    IfClear(0, 3, stTampaAberta), IfSet(0, 4, stPoucoPapel)};
+constexpr TStatusQuery kStatusQueries[] = {{"05", 1, 1, kStatusBits}};
+constexpr TStatusReading kStatusReading{kStatusQueries, false, true};
+
+}  // namespace
+
 TDovraEscElgin::TDovraEscElgin(TDovraPosPrinter& printer) : TDovraEscBematech(printer) {
-  modelName_ = "EscElgin";
+  statusReading_ = &kStatusReading;
 }
 
 std::string TDovraEscElgin::QRCodeCommand(const std::string& data) {
@@ -25,26 +37,6 @@ std::string TDovraEscElgin::QRCodeCommand(const std::string& data) {
   cmd += data;
   cmd += '\0';
   return cmd;
-}
-
-void TDovraEscElgin::ReadStatus(TDovraPosStatusSet& status) {
-  std::string reply;
-  try {
-    reply = Printer().SendAndReceive(Hex("05"), 1, 500, false);
-  } catch (...) {  // a hook port's owner may throw anything; status reading never raises
-    status.Include(stErroLeitura);
-    return;
-  }
-  if (reply.empty()) {
-    status.Include(stErroLeitura);
-    return;
-  }
-  const auto b = static_cast<std::uint8_t>(reply[0]);
-  if (!BitIsSet(b, 0)) status.Include(stOffLine);
-  if (BitIsSet(b, 1)) status.Include(stSemPapel);
-  if (BitIsSet(b, 2)) status.Include(stGavetaAberta);
-  if (!BitIsSet(b, 3)) status.Include(stTampaAberta);
-  if (BitIsSet(b, 4)) status.Include(stPoucoPapel);
 }
 
 }  // namespace dovra

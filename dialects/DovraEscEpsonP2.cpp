@@ -32,8 +32,11 @@ constexpr TCommandTableRow kEscP2Commands[] = {
 }  // namespace
 
 TDovraEscEpsonP2::TDovraEscEpsonP2(TDovraPosPrinter& printer) : TDovraPosPrinterClass(printer) {
-  modelName_ = "EscEpsonP2";
   ApplyCommandTable(commands_, kEscP2Commands);
+}
+
+void TDovraEscEpsonP2::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  AppendFontField(kind, turnOn, out);
 }
 
 }  // namespace dovra

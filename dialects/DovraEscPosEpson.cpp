@@ -1,9 +1,12 @@
 #include <dovrapos/dialects/DovraEscPosEpson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include <dovrapos/dialects/CommandTable.h>
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/util/Bytes.h>
 #include <dovrapos/util/TextFit.h>
@@ -11,6 +14,21 @@
 namespace dovra {
 
 namespace {
+
+// The ESC ! bit of each font kind (0: not one of its features), and the ESC ! byte of every
+// font state.
+constexpr unsigned kFontKindCount = fkDoubleHeight + 1;
+constexpr unsigned kFontKindMask = (1u << kFontKindCount) - 1;
+constexpr unsigned char kPrintModeBit[kFontKindCount] = {
+    0, /*fkCondensed*/ 1, /*fkExpanded*/ 32, /*fkBold*/ 8, /*fkUnderline*/ 128, 0, 0, 0,
+    /*fkDoubleHeight*/ 16};
+constexpr std::array<unsigned char, kFontKindMask + 1> kPrintMode = [] {
+  std::array<unsigned char, kFontKindMask + 1> modes{};
+  for (unsigned state = 0; state <= kFontKindMask; ++state)
+    for (unsigned k = 0; k < kFontKindCount; ++k)
+      if (state & (1u << k)) modes[state] |= kPrintModeBit[k];
+  return modes;
+}();
 
 constexpr TCommandTableRow kEscPosCommands[] = {
     {&TDovraPosComandos::Beep, "1B 28 41 05 00 61 64 01 32 32"},
@@ -96,33 +114,21 @@ std::string Le16(int value) { return IntToLittleEndianBytes(std::clamp(value, 0,
 // The five GS ( k QR commands store their data with a 16-bit length that counts 3 more bytes.
 constexpr std::size_t kMaxQrData = 0xFFFF - 3;
 
-// One status query and the bits of its one-byte reply: a rule matches when
-// (reply & mask) == value.
-struct TStatusRule {
-  std::uint8_t mask;
-  std::uint8_t value;
-  TDovraPosTipoStatus status;
-};
-struct TStatusQuery {
-  const char* command;
-  TStatusRule rules[4];
-  int ruleCount;
-};
-
+// DLE EOT n: one status byte each. An empty reply skips that query's rules only.
+constexpr TStatusRule kPrinterStatus[] = {
+    IfClear(0, 2, stGavetaAberta), IfSet(0, 3, stOffLine), IfSet(0, 5, stErro),
+    IfSet(0, 6, stImprimindo)};
+constexpr TStatusRule kOffLineCause[] = {
+    IfSet(0, 2, stTampaAberta), IfSet(0, 3, stImprimindo), IfSet(0, 5, stSemPapel),
+    IfSet(0, 6, stErro)};
+constexpr TStatusRule kPaperSensors[] = {IfAllSet(0, 0x0C, stPoucoPapel),
+                                         IfAllSet(0, 0x60, stSemPapel)};
 constexpr TStatusQuery kStatusQueries[] = {
-    // DLE EOT 1: printer status.
-    {"10 04 01",
-     {{0x04, 0x00, stGavetaAberta}, {0x08, 0x08, stOffLine}, {0x20, 0x20, stErro},
-      {0x40, 0x40, stImprimindo}},
-     4},
-    // DLE EOT 2: off-line cause.
-    {"10 04 02",
-     {{0x04, 0x04, stTampaAberta}, {0x08, 0x08, stImprimindo}, {0x20, 0x20, stSemPapel},
-      {0x40, 0x40, stErro}},
-     4},
-    // DLE EOT 4: paper sensors.
-    {"10 04 04", {{0x0C, 0x0C, stPoucoPapel}, {0x60, 0x60, stSemPapel}}, 2},
+    {"10 04 01", 1, 1, kPrinterStatus},
+    {"10 04 02", 1, 1, kOffLineCause},
+    {"10 04 04", 1, 1, kPaperSensors},
 };
+constexpr TStatusReading kStatusReading{kStatusQueries, true, false};
 
 struct TInfoQuery {
   const char* command;
@@ -137,13 +143,11 @@ constexpr TInfoQuery kInfoQueries[] = {
     {"1D 49 44", "Serial"},
 };
 
-constexpr int kReplyTimeOutMs = 500;
-
 }  // namespace
 
 TDovraEscPosEpson::TDovraEscPosEpson(TDovraPosPrinter& printer) : TDovraPosPrinterClass(printer) {
-  modelName_ = "EscPosEpson";
   ApplyCommandTable(commands_, kEscPosCommands);
+  statusReading_ = &kStatusReading;
 }
 
 std::string EscPosBarcodeCommand(const std::string& tag, const std::string& code, bool showText,
@@ -211,33 +215,31 @@ std::string TDovraEscPosEpson::DrawerCommand(int drawer) {
 }
 
 std::string TDovraEscPosEpson::FontCommand(TDovraPosFontKind kind, bool turnOn) {
-  switch (kind) {
-    case fkCondensed:
-    case fkExpanded:
-    case fkBold:
-    case fkUnderline:
-    case fkDoubleHeight:
-      break;
-    default:
-      return TDovraPosPrinterClass::FontCommand(kind, turnOn);
-  }
-  TDovraPosFontState s = Printer().FontState();
-  if (turnOn)
-    s.Include(kind);
-  else
-    s.Exclude(kind);
-  int n = 0;
-  if (s.Contains(fkCondensed)) n += 1;
-  if (s.Contains(fkBold)) n += 8;
-  if (s.Contains(fkDoubleHeight)) n += 16;
-  if (s.Contains(fkExpanded)) n += 32;
-  if (s.Contains(fkUnderline)) n += 128;
-  static const std::string kSelectPrintMode = Hex("1B 21");
-  std::string result = kSelectPrintMode + Byte(n);
-  // Inversion and italic are not part of ESC !; they follow it while they are on.
-  if (s.Contains(fkInverted)) result += commands_.InvertedOn;
-  if (s.Contains(fkItalic)) result += commands_.ItalicOn;
-  return result;
+  std::string command;
+  AppendFontCommand(kind, turnOn, command);
+  return command;
+}
+
+void TDovraEscPosEpson::AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) {
+  const auto k = static_cast<unsigned>(kind);
+  if (k >= kFontKindCount || kPrintModeBit[k] == 0) return AppendOtherFontCommand(kind, turnOn, out);
+  unsigned state = Printer().FontState().Bits();
+  state = turnOn ? state | (1u << k) : state & ~(1u << k);
+  const char selectPrintMode[] = {'\x1B', '\x21', static_cast<char>(kPrintMode[state & kFontKindMask])};
+  out.append(selectPrintMode, sizeof selectPrintMode);  // ESC ! n
+  if (state & ((1u << fkInverted) | (1u << fkItalic))) [[unlikely]]
+    AppendInversionAndItalic(state, out);
+}
+
+void TDovraEscPosEpson::AppendOtherFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                               std::string& out) {
+  AppendFontField(kind, turnOn, out);
+}
+
+// Inversion and italic are not part of ESC !; they follow it while they are on.
+void TDovraEscPosEpson::AppendInversionAndItalic(unsigned state, std::string& out) const {
+  if (state & (1u << fkInverted)) out += commands_.InvertedOn;
+  if (state & (1u << fkItalic)) out += commands_.ItalicOn;
 }
 
 std::string TDovraEscPosEpson::PageModeSetupCommand() {
@@ -253,27 +255,6 @@ std::string TDovraEscPosEpson::PageModeSetupCommand() {
   }
   return Hex("1B 54") + Byte(d) + LineSpacingCommand(mp.EspacoEntreLinhas()) + Hex("1B 57") +
          Le16(mp.Esquerda()) + Le16(mp.Topo()) + Le16(mp.Largura()) + Le16(mp.Altura());
-}
-
-void TDovraEscPosEpson::ReadStatus(TDovraPosStatusSet& status) {
-  try {
-    Printer().SetDeviceActive(true);
-    for (const TStatusQuery& query : kStatusQueries) {
-      const std::string reply = Printer().SendAndReceive(Hex(query.command), 1, kReplyTimeOutMs, false);
-      if (reply.empty()) {
-        // Nothing to decode for this query; the others may still answer.
-        status.Include(stErroLeitura);
-        continue;
-      }
-      const auto b = static_cast<std::uint8_t>(reply[0]);
-      for (int i = 0; i < query.ruleCount; ++i) {
-        const TStatusRule& rule = query.rules[i];
-        if ((b & rule.mask) == rule.value) status.Include(rule.status);
-      }
-    }
-  } catch (...) {
-    status.Include(stErroLeitura);
-  }
 }
 
 std::string TDovraEscPosEpson::ReadInfo() {

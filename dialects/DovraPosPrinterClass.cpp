@@ -1,10 +1,12 @@
 #include <dovrapos/dialects/DovraPosPrinterClass.h>
 
+#include <dovrapos/dialects/StatusRules.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
 
-TDovraPosPrinterClass::TDovraPosPrinterClass(TDovraPosPrinter& printer) : printer_(printer) {}
+TDovraPosPrinterClass::TDovraPosPrinterClass(TDovraPosPrinter& printer)
+    : modelName_(DialectModelName(ppTexto)), printer_(printer) {}
 
 std::string TDovraPosPrinterClass::TranslateBlockTag(const std::string&,
                                                      const std::string& content) {
@@ -46,27 +48,44 @@ std::string TDovraPosPrinterClass::LineFeedCommand(int lines) {
   return feed;
 }
 
-std::string TDovraPosPrinterClass::FontCommand(TDovraPosFontKind kind, bool turnOn) {
+const std::string* TDovraPosPrinterClass::FontField(TDovraPosFontKind kind, bool turnOn) const {
   const TDovraPosComandos& c = commands_;
   switch (kind) {
-    case fkCondensed: return turnOn ? c.CondensedOn : c.CondensedOff;
-    case fkExpanded: return turnOn ? c.ExpandedOn : c.ExpandedOff;
-    case fkBold: return turnOn ? c.BoldOn : c.BoldOff;
-    case fkUnderline: return turnOn ? c.UnderlineOn : c.UnderlineOff;
-    case fkInverted: return turnOn ? c.InvertedOn : c.InvertedOff;
-    case fkItalic: return turnOn ? c.ItalicOn : c.ItalicOff;
-    case fkFontB: return turnOn ? c.FontB : c.FontA;
-    case fkDoubleHeight: return turnOn ? c.DoubleHeightOn : c.DoubleHeightOff;
+    case fkCondensed: return turnOn ? &c.CondensedOn : &c.CondensedOff;
+    case fkExpanded: return turnOn ? &c.ExpandedOn : &c.ExpandedOff;
+    case fkBold: return turnOn ? &c.BoldOn : &c.BoldOff;
+    case fkUnderline: return turnOn ? &c.UnderlineOn : &c.UnderlineOff;
+    case fkInverted: return turnOn ? &c.InvertedOn : &c.InvertedOff;
+    case fkItalic: return turnOn ? &c.ItalicOn : &c.ItalicOff;
+    case fkFontB: return turnOn ? &c.FontB : &c.FontA;
+    case fkDoubleHeight: return turnOn ? &c.DoubleHeightOn : &c.DoubleHeightOff;
     case fkNormal: break;
   }
-  return {};
+  return nullptr;
+}
+
+std::string TDovraPosPrinterClass::FontCommand(TDovraPosFontKind kind, bool turnOn) {
+  const std::string* field = FontField(kind, turnOn);
+  return field ? *field : std::string();
+}
+
+void TDovraPosPrinterClass::AppendFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                              std::string& out) {
+  out += FontCommand(kind, turnOn);
+}
+
+void TDovraPosPrinterClass::AppendFontField(TDovraPosFontKind kind, bool turnOn,
+                                            std::string& out) const {
+  if (const std::string* field = FontField(kind, turnOn)) out += *field;
 }
 
 std::string TDovraPosPrinterClass::PageModeSetupCommand() { return {}; }
 
 void TDovraPosPrinterClass::Configure() {}
 
-void TDovraPosPrinterClass::ReadStatus(TDovraPosStatusSet&) {}
+void TDovraPosPrinterClass::ReadStatus(TDovraPosStatusSet& status) {
+  if (statusReading_) ReadStatusByRules(printer_, *statusReading_, status);
+}
 
 std::string TDovraPosPrinterClass::ReadInfo() { return {}; }
 

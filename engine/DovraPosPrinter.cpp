@@ -1,11 +1,10 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 
-#include <string.h>
-
 #include <limits>
 #include <string_view>
 
 #include <dovrapos/util/BracketNotation.h>
+#include <dovrapos/util/Bytes.h>
 #include <dovrapos/util/CodePage.h>
 #include <dovrapos/util/LineBreaks.h>
 #include <dovrapos/util/LogFile.h>
@@ -14,14 +13,10 @@ namespace dovra {
 
 namespace {
 
-// Whether `needle` occurs in `haystack` (glibc's memmem is far faster than a first-byte scan
-// on command bytes, which are full of ESC bytes).
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
-}
+constexpr char kCrLf[] = "\r\n";
 
-const std::string kRule(80, '-');
-const std::string kCrLf = "\r\n";
+// CR LF, 80 "-", CR LF: the frame of the activation and deactivation blocks.
+std::string Rule() { return kCrLf + std::string(80, '-') + kCrLf; }
 
 // ColunasFonteNormal / ratio cut towards zero, kept inside int for any ratio a dialect sets;
 // a ratio that is not positive leaves the normal count.
@@ -67,10 +62,7 @@ TDovraPosPrinter::TDovraPosPrinter(TDovraComponent* owner) : TDovraComponent(own
   fontState_ = TDovraPosFontState{fkNormal};
   initialized_ = false;
   RegisterVocabulary();
-  tags_.SetSimpleTagCallback([this](const std::string& tag) { return TraduzirTag(tag); });
-  tags_.SetBlockTagCallback([this](const std::string& tag, const std::string& content) {
-    return TraduzirTagBloco(tag, content);
-  });
+  tags_.SetTranslator(this);
   lineBuffer_.SetOnChange([this] { FlushLineBufferIfFull(); });
 }
 
@@ -111,10 +103,10 @@ void TDovraPosPrinter::Ativar() {
   if (device_->Ativo()) return;
   if (LogEnabled()) {
     const std::string portLine = device_->ActivationLogLine();
-    WriteLogLine(kCrLf + kRule + kCrLf + "ATIVAR - " + LogDateTime() + kCrLf +
+    WriteLogLine(Rule() + "ATIVAR - " + LogDateTime() + kCrLf +
                      "  - Modelo.: " + dialect_->ModelName() + kCrLf +
                      "  - TimeOut: " + std::to_string(device_->TimeOut()) + kCrLf + portLine +
-                     kCrLf + kRule + kCrLf,
+                     Rule(),
                  false, false);
   }
   device_->Ativar();
@@ -124,10 +116,30 @@ void TDovraPosPrinter::Ativar() {
 
 void TDovraPosPrinter::Desativar() {
   if (LogEnabled())
-    WriteLogLine(kCrLf + kRule + kCrLf + "DESATIVAR - " + LogDateTime() + kCrLf + kRule + kCrLf,
+    WriteLogLine(Rule() + "DESATIVAR - " + LogDateTime() + Rule(),
                  false, false);
-  device_->Desativar();
   initialized_ = false;
+  device_->Desativar();
+}
+
+std::string TDovraPosPrinter::TakeBufferedLines() {
+  std::string data;
+  const std::string& lineBreak = dialect_->Commands().LineBreak;
+  for (const std::string& line : lineBuffer_.Lines()) {
+    data += line;
+    data += lineBreak;
+  }
+  lineBuffer_.Clear();
+  return data;
+}
+
+void TDovraPosPrinter::LogImprimir(const std::string& data, int copias, bool decodificarTags) {
+  if (!LogEnabled()) return;
+  WriteLogLine("Imprimir, Copias:" + std::to_string(copias) +
+                   ", DecodificarTags:" + (decodificarTags ? "SIM" : "NAO") +
+                   ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"),
+               false, true);
+  WriteLogLine(data, true, true);
 }
 
 void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool decodificarTags,
@@ -149,52 +161,99 @@ void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool
         fault = "em Erro";
       if (fault) throw EPosPrinterException(std::string("Impressora ") + fault);
     }
-    const std::string& lineBreak = dialect_->Commands().LineBreak;
-    for (const std::string& line : lineBuffer_.Lines()) {
-      data += line;
-      data += lineBreak;
-    }
+    data = TakeBufferedLines();
   } catch (...) {
     lineBuffer_.Clear();
     throw;
   }
-  lineBuffer_.Clear();
 
+  ComposeCopies(data, text, addLineBreak, decodificarTags, convertCodePage, copias, true,
+                [this](const std::string& bytes) { SendPrepared(bytes); });
+}
+
+void TDovraPosPrinter::Compor(const std::string& text, bool addLineBreak, bool decodificarTags,
+                              bool convertCodePage, int copias, const TDovraPosSend& send) {
+  std::string data = TakeBufferedLines();
+  ComposeCopies(data, text, addLineBreak, decodificarTags, convertCodePage, copias, false,
+                [this, &send](const std::string& bytes) {
+                  send(bytes);
+                  // With port control the port is closed after each send; one that is not
+                  // serial starts afresh when it is opened again.
+                  if (controlePorta_) initialized_ = false;
+                });
+}
+
+void TDovraPosPrinter::ComposeCopies(std::string& data, const std::string& text,
+                                     bool addLineBreak, bool decodificarTags,
+                                     bool convertCodePage, int copias, bool openPort,
+                                     const TDovraPosSend& send) {
   // Without buffered lines the caller's text is used in place: a receipt may be megabytes long.
-  const std::string* source = &text;
-  if (!data.empty()) {
-    data += text;
-    source = &data;
+  if (!data.empty()) data += text;
+  const std::string& source = data.empty() ? text : data;
+  LogImprimir(source, copias, decodificarTags);
+  std::string composed;
+  const std::size_t room = StartComposition(composed, source.size());
+  ComposeText(source, addLineBreak, decodificarTags, convertCodePage, composed);
+  std::string().swap(data);
+  for (int i = 1; i <= copias; ++i) {
+    if (composed.size() == room) return;  // nothing to send
+    if (openPort) EnsurePortOpen();
+    // The last copy uses the composed buffer itself.
+    std::string copy;
+    std::string& bytes = i < copias ? (copy = composed) : composed;
+    PrepareSend(bytes, room);
+    send(bytes);
   }
-  if (LogEnabled()) {
-    WriteLogLine("Imprimir, Copias:" + std::to_string(copias) +
-                     ", DecodificarTags:" + (decodificarTags ? "SIM" : "NAO") +
-                     ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"),
-                 false, true);
-    WriteLogLine(*source, true, true);
+}
+
+namespace {
+
+// Line breaks of the text between tags made the dialect's, while the tags are translated.
+class TLineBreakCopier final : public TDovraTextCopier {
+ public:
+  explicit TLineBreakCopier(std::string_view lineBreak) : lineBreak_(lineBreak) {}
+  void Copy(std::string_view text, std::string& out) const override {
+    AppendReplacingLineBreaks(text, lineBreak_, out);
   }
+
+ private:
+  std::string_view lineBreak_;
+};
+
+}  // namespace
+
+std::size_t TDovraPosPrinter::StartComposition(std::string& buffer, std::size_t expectedSize) {
+  // Command bytes usually make the result somewhat longer than the text; room reserved up
+  // front is never copied while the result grows (untouched room costs nothing).
+  const std::size_t capacity = expectedSize + expectedSize / 2 + 64;
+  if (initialized_) {
+    buffer.reserve(capacity);
+    return 0;
+  }
+  const std::string init = dialect_->InitCommand();
+  buffer.reserve(init.size() + capacity);
+  buffer = init;
+  return init.size();
+}
+
+void TDovraPosPrinter::ComposeText(const std::string& data, bool addLineBreak,
+                                   bool decodificarTags, bool convertCodePage, std::string& out) {
   std::string encoded;
-  if (convertCodePage && !CodePageStepKeeps(*source, CodePageNumber(paginaDeCodigo_))) {
-    encoded = EncodeForCodePage(*source);
-    source = &encoded;
+  std::string_view source = data;
+  if (convertCodePage && !CodePageStepKeeps(source, CodePageNumber(paginaDeCodigo_))) {
+    encoded = EncodeForCodePage(data);
+    source = encoded;
   }
   const std::string lineBreak = dialect_->Commands().LineBreak;
-  std::string normalised;
-  if (!LineBreaksUnchanged(*source, lineBreak)) {
-    normalised = ReplaceLineBreaks(*source, lineBreak);
-    source = &normalised;
-  }
-  std::string out = decodificarTags ? tags_.TranslateText(*source) : *source;
-  std::string().swap(normalised);
-  std::string().swap(encoded);
-  std::string().swap(data);
+  const bool keepLineBreaks = LineBreaksUnchanged(source, lineBreak);
+  const TLineBreakCopier copier(lineBreak);
+  if (decodificarTags)
+    tags_.AppendTranslation(source, out, keepLineBreaks ? nullptr : &copier);
+  else if (keepLineBreaks)
+    out.append(source);
+  else
+    copier.Copy(source, out);
   if (addLineBreak) out += lineBreak;
-  for (int i = 1; i <= copias; ++i) {
-    if (i < copias)
-      EnviarStringDevice(out);
-    else
-      EnviarStringDevice(std::move(out));  // the last copy hands its buffer over
-  }
 }
 
 void TDovraPosPrinter::PrintLine(const std::string& text) { Imprimir(text, true, true, true, 1); }
@@ -216,15 +275,27 @@ std::string TDovraPosPrinter::EncodeForCodePage(const std::string& text) const {
 void TDovraPosPrinter::EnviarStringDevice(std::string bytes) {
   if (bytes.empty()) return;
   EnsurePortOpen();
+  PrepareSend(bytes, 0);
+  SendPrepared(bytes);
+}
+
+void TDovraPosPrinter::PrepareSend(std::string& buffer, std::size_t room) {
   if (!initialized_) {
     const std::string init = dialect_->InitCommand();
-    initialized_ = !init.empty() && Contains(bytes, init);
+    const std::string_view bytes(buffer.data() + room, buffer.size() - room);
+    initialized_ = !init.empty() && ContainsBytes(bytes, init);
     if (!initialized_ && bytes != dialect_->Commands().Reset) {
       if (LogEnabled()) WriteLogLine("EnviarStringDevice - Inicializando: " + init, true, true);
-      bytes.insert(0, init);  // in place: a translated text has room reserved for this
+      // The room in front holds the command InitCommand gave when the text was composed.
+      if (room != init.size() || buffer.compare(0, room, init) != 0) buffer.replace(0, room, init);
       initialized_ = true;
+      return;
     }
   }
+  if (room > 0) buffer.erase(0, room);
+}
+
+void TDovraPosPrinter::SendPrepared(const std::string& bytes) {
   bool tratado = false;
   if (onEnviarStringDevice_) onEnviarStringDevice_(bytes, tratado);
   try {
@@ -263,8 +334,8 @@ void TDovraPosPrinter::EnsurePortOpen() {
 void TDovraPosPrinter::EnsurePortClosed() {
   if (!device_->Ativo()) return;
   if (LogEnabled()) WriteLogLine("Desativando a porta: " + device_->Porta(), false, true);
-  device_->Desativar();
   if (!device_->KeepsPrinterStateWhileClosed()) initialized_ = false;
+  device_->Desativar();
 }
 
 void TDovraPosPrinter::WriteLogLine(const std::string& line, bool translateUnprintable,

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <dovrapos/dialects/DovraPosModels.h>
+
 namespace dovra {
 
 namespace {
@@ -12,9 +14,6 @@ const char* NameAt(const char* const (&names)[N], int ordinal) {
   return names[ordinal];
 }
 
-constexpr const char* kModeloNames[] = {
-    "ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox", "ppEscDiebold",
-    "ppEscEpsonP2"};
 constexpr const char* kPaginaNames[] = {"pcNone", "pc437",  "pc850", "pc852",
                                         "pc860",  "pcUTF8", "pc1252"};
 constexpr const char* kStatusNames[] = {
@@ -25,14 +24,16 @@ constexpr const char* kFontKindNames[] = {
     "fkInverted", "fkItalic",    "fkFontB",    "fkDoubleHeight"};
 constexpr int kCodePageNumbers[] = {0, 437, 850, 852, 860, 65001, 1252};
 
-static_assert(std::size(kModeloNames) == kModeloCount);
 static_assert(std::size(kPaginaNames) == kPaginaCodigoCount);
 static_assert(std::size(kStatusNames) == kTipoStatusCount);
 static_assert(std::size(kCodePageNumbers) == kPaginaCodigoCount);
 
 }  // namespace
 
-const char* NameOf(TDovraPosPrinterModelo v) { return NameAt(kModeloNames, static_cast<int>(v)); }
+const char* NameOf(TDovraPosPrinterModelo v) {
+  const TDovraPosModel* m = FindModel(v);
+  return m ? m->name : "";
+}
 const char* NameOf(TDovraPosPaginaCodigo v) { return NameAt(kPaginaNames, static_cast<int>(v)); }
 const char* NameOf(TDovraPosTipoStatus v) { return NameAt(kStatusNames, static_cast<int>(v)); }
 const char* NameOf(TDovraPosFontKind v) { return NameAt(kFontKindNames, static_cast<int>(v)); }

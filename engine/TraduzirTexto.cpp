@@ -1,29 +1,12 @@
 #include <dovrapos/engine/TraduzirTexto.h>
 
-#include <utility>
-
 namespace dovra {
 
 void TraduzirTexto(TDovraPosPrinter& printer, const std::string& text, int copias,
                    const std::function<void(const std::string& bytes)>& sink) {
-  printer.SetPorta("DLL");
-  TDovraGravarLog earlier = printer.OnEnviarStringDevice();
-  printer.SetOnEnviarStringDevice([&sink](const std::string& data, bool& tratado) {
-    sink(data);
-    tratado = true;
-  });
-  const auto restore = [&] {
-    printer.SetDeviceActive(false);
-    printer.SetOnEnviarStringDevice(std::move(earlier));
-  };
-  try {
-    printer.SetDeviceActive(true);
-    printer.Imprimir(text, false, true, true, copias);
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  if (printer.Active())
+    throw EPosPrinterException("Não é possível traduzir com a impressora ativa");
+  printer.Compor(text, false, true, true, copias, sink);
 }
 
 std::string TraduzirTexto(TDovraPosPrinter& printer, const std::string& text, int copias) {

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build folder: scripts/run-bench.sh <builddir> [benchmark options]
+# Runs the benchmarks of a build folder: scripts/run-bench.sh <builddir> [Google Benchmark options]
+# First the in-process ones (dovra_bench, when Google Benchmark was found), then the
+# whole-process figures of dovrapos traduzir (dovra_process_bench).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -9,15 +11,17 @@ fi
 build_dir=$1
 shift
 
-found=0
-for bin in "$build_dir"/bench/dovra_bench*; do
-  [ -f "$bin" ] && [ -x "$bin" ] || continue
-  found=1
-  echo "== $(basename "$bin")"
-  "$bin" "$@"
-done
+if [ -x "$build_dir/bench/dovra_bench" ]; then
+  echo "== dovra_bench"
+  "$build_dir/bench/dovra_bench" "$@"
+else
+  echo "dovra_bench não foi gerado (Google Benchmark instalado?)" >&2
+fi
 
-if [ "$found" -eq 0 ]; then
-  echo "nenhum programa de benchmark em $build_dir/bench (Google Benchmark instalado?)" >&2
+if [ ! -x "$build_dir/bench/dovra_process_bench" ]; then
+  echo "nenhum dovra_process_bench em $build_dir/bench" >&2
   exit 1
 fi
+echo "== dovra_process_bench"
+"$build_dir/bench/dovra_process_bench" --dovrapos "$build_dir/cli/dovrapos" \
+  --piso "$build_dir/bench/dovra_floor"

@@ -1,5 +1,7 @@
 #include <dovrapos/util/Bytes.h>
 
+#include <cstring>
+
 #include <stdexcept>
 
 namespace dovra {
@@ -62,6 +64,38 @@ std::string Hex(std::string_view hexText) {
     i += 2;
   }
   return out;
+}
+
+namespace {
+
+// How often a byte turns up in printer data, roughly: command introducers and line breaks
+// most, then text, then the other control and upper bytes.
+int Commonness(unsigned char c) {
+  if (c == 0x1B || c == 0x1D || c == 0x0A || c == 0x0D || c == ' ') return 4;
+  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 3;
+  if (c >= 0x20 && c < 0x7F) return 2;
+  return c == 0x00 ? 1 : 0;
+}
+
+}  // namespace
+
+bool ContainsBytes(std::string_view haystack, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (needle.size() > haystack.size()) return false;
+  std::size_t anchor = 0;
+  for (std::size_t i = 1; i < needle.size(); ++i)
+    if (Commonness(static_cast<unsigned char>(needle[i])) <
+        Commonness(static_cast<unsigned char>(needle[anchor])))
+      anchor = i;
+  // Where the anchor byte can stand with the whole needle inside the haystack.
+  const char* first = haystack.data() + anchor;
+  const char* last = haystack.data() + haystack.size() - (needle.size() - anchor);
+  for (const char* p = first; p <= last; ++p) {
+    p = static_cast<const char*>(std::memchr(p, needle[anchor], last - p + 1));
+    if (p == nullptr) return false;
+    if (std::memcmp(p - anchor, needle.data(), needle.size()) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace dovra

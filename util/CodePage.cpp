@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,14 +143,18 @@ void FillTable(PageTable& table, int codePage) {
   iconv_close(cd);
 }
 
-// The table of a supported page, or nullptr for any other number.
+// The table of a supported page, or nullptr for any other number. Only the pages in use are
+// built (each takes 64 KiB and a pass through iconv).
 const PageTable* Table(int codePage) {
-  static PageTable tables[kPageCount];
+  static std::unique_ptr<PageTable> tables[kPageCount];
   static std::once_flag filled[kPageCount];
   for (std::size_t i = 0; i < kPageCount; ++i) {
     if (kPages[i] == codePage) {
-      std::call_once(filled[i], [i] { FillTable(tables[i], kPages[i]); });
-      return &tables[i];
+      std::call_once(filled[i], [i] {
+        tables[i] = std::make_unique<PageTable>();
+        FillTable(*tables[i], kPages[i]);
+      });
+      return tables[i].get();
     }
   }
   return nullptr;

@@ -81,13 +81,15 @@ OutputFile::OutputFile(const std::string& fileName, int flags, bool appending)
 
 void OutputFile::Write(std::string_view data) {
   if (WriteAll(fd_.Get(), data)) return;
-  const int err = errno;
-  RaiseFileError("EWriteError", "Erro ao gravar no arquivo " + Quoted(), err);
+  RaiseWriteError(errno);
 }
 
 void OutputFile::Close() {
   if (fd_.Close() == 0 || errno == EINTR) return;
-  const int err = errno;
+  RaiseWriteError(errno);
+}
+
+void OutputFile::RaiseWriteError(int err) const {
   RaiseFileError("EWriteError", "Erro ao gravar no arquivo " + Quoted(), err);
 }
 

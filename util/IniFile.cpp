@@ -1,6 +1,8 @@
 #include <dovrapos/util/IniFile.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr const char* kIniErrorClass = "EIniFileException";
+// A configuration file larger than this is refused (it is a few hundred bytes).
+constexpr off_t kMaxFileBytes = 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -94,6 +98,63 @@ void CheckKeyName(std::string_view key) {
   RaiseFileError(kIniErrorClass, "Não foi possível gravar o arquivo " + fileName, err);
 }
 
+[[noreturn]] void RaiseNotARegularFile(const std::string& fileName) {
+  throw EFileError(kIniErrorClass, "O arquivo " + fileName + " não é um arquivo comum");
+}
+
+[[noreturn]] void RaiseTooLarge(const std::string& fileName) {
+  throw EFileError(kIniErrorClass, "O arquivo " + fileName + " é grande demais (mais de " +
+                                       std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                                       " MiB) para um arquivo de configuração");
+}
+
+// "<folder>/.<name>." : the start of the temporary files a save writes beside a file.
+std::string TemporaryPrefix(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." +
+         target.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+}
+
+// Removes the temporary files of saves that were killed half-way: ".<name>.<pid>-<n>" beside
+// the file, whose process no longer runs.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  const std::size_t slash = prefix.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+  const std::string start = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(start)) continue;
+    const std::string_view rest = name.substr(start.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) continue;
+    const auto digits = [](std::string_view t) {
+      return t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (pid == ::getpid() || pid <= 0) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to tell
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Rewrites a file where it is: the whole content, then the length, then fsync. Used when the
+// folder takes no new file but the file itself may be written.
+void RewriteInPlace(const std::string& fileName, const std::string& target,
+                    const std::string& text) {
+  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) RaiseWriteError(fileName, errno);
+  if (!WriteAll(fd.Get(), text)) RaiseWriteError(fileName, errno);
+  if (::ftruncate(fd.Get(), static_cast<off_t>(text.size())) != 0)
+    RaiseWriteError(fileName, errno);
+  if (::fsync(fd.Get()) != 0) RaiseWriteError(fileName, errno);
+  if (fd.Close() != 0) RaiseWriteError(fileName, errno);
+}
+
 // Closes a descriptor and removes a temporary file unless released.
 class TempFile {
  public:
@@ -143,14 +204,22 @@ TIniFile::TIniFile(const std::string& fileName) { Load(fileName); }
 void TIniFile::Load(const std::string& fileName) {
   std::string contents;
   if (!fileName.empty()) {
-    FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting (a FIFO would wait for a writer) and read only when it is a
+    // regular file of a sensible size (a device such as /dev/zero never ends).
+    FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.Valid()) {
       const int err = errno;
       if (err != ENOENT && err != ENOTDIR)
         RaiseFileError(kIniErrorClass, "Não foi possível ler o arquivo " + fileName, err);
-    } else if (!ReadAll(fd.Get(), contents)) {
-      const int err = errno;
-      RaiseFileError(kIniErrorClass, "Não foi possível ler o arquivo " + fileName, err);
+    } else {
+      struct stat st {};
+      if (::fstat(fd.Get(), &st) != 0)
+        RaiseFileError(kIniErrorClass, "Não foi possível ler o arquivo " + fileName, errno);
+      if (!S_ISREG(st.st_mode)) RaiseNotARegularFile(fileName);
+      if (st.st_size > kMaxFileBytes) RaiseTooLarge(fileName);
+      if (!ReadAll(fd.Get(), contents))
+        RaiseFileError(kIniErrorClass, "Não foi possível ler o arquivo " + fileName, errno);
+      if (contents.size() > static_cast<std::size_t>(kMaxFileBytes)) RaiseTooLarge(fileName);
     }
   }
   LoadFromText(contents, fileName);
@@ -296,29 +365,51 @@ void TIniFile::Save() const {
     throw EFileError(kIniErrorClass, "Não foi possível gravar o arquivo: nome do arquivo vazio");
   }
   const std::string target = ResolveTarget(fileName_);
+  const std::string text = Text();
+
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) RaiseNotARegularFile(fileName_);
+    // A file nobody may write (0444) is refused even for root, who could replace it.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+      throw EFileError(kIniErrorClass,
+                       "Não é possível gravar o arquivo " + fileName_ + ": sem permissão de escrita",
+                       EACCES);
+  }
+  RemoveStaleTemporaries(target);
 
   // The temporary file lives in the same folder, so the rename never crosses file systems.
-  // Created with 0666, it gets the usual umask; a file being replaced keeps its permissions.
-  const std::size_t slash = target.rfind('/');
+  const std::string prefix = TemporaryPrefix(target);
   const std::string folder = FolderOf(target);
-  const std::string prefix = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
-                             "." + target.substr(slash == std::string::npos ? 0 : slash + 1) +
-                             ".";
   static std::atomic<unsigned> counter{0};
   FileDescriptor fd;
   std::string tmpName;
   for (int attempt = 0; !fd.Valid(); ++attempt) {
     tmpName = prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    fd = FileDescriptor(::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.Valid() && (errno != EEXIST || attempt >= 100)) RaiseWriteError(fileName_, errno);
+    // Private until it has the file's own mode; a new file gets the usual umask.
+    fd = FileDescriptor(::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                               exists ? 0600 : 0666));
+    if (fd.Valid()) break;
+    const int err = errno;
+    // A folder that takes no new file, holding a file that may be written: rewrite it there.
+    if (exists && (err == EACCES || err == EPERM || err == EROFS))
+      return RewriteInPlace(fileName_, target, text);
+    if (err != EEXIST || attempt >= 100) RaiseWriteError(fileName_, err);
   }
   TempFile tmp(std::move(fd), tmpName);
 
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::fchmod(tmp.fd(), st.st_mode & 07777) != 0) {
-    RaiseWriteError(fileName_, errno);
+  // The file keeps its owner, group and mode; when they cannot be given to a new file (the
+  // owner is someone else), the file is rewritten in place instead.
+  if (exists) {
+    if (::fchown(tmp.fd(), st.st_uid, st.st_gid) != 0) {
+      if (errno != EPERM) RaiseWriteError(fileName_, errno);
+      tmp.Close();
+      return RewriteInPlace(fileName_, target, text);
+    }
+    if (::fchmod(tmp.fd(), st.st_mode & 07777) != 0) RaiseWriteError(fileName_, errno);
   }
-  if (!WriteAll(tmp.fd(), Text())) RaiseWriteError(fileName_, errno);
+  if (!WriteAll(tmp.fd(), text)) RaiseWriteError(fileName_, errno);
   if (::fsync(tmp.fd()) != 0) RaiseWriteError(fileName_, errno);
   if (tmp.Close() != 0) RaiseWriteError(fileName_, errno);
   if (::rename(tmp.path().c_str(), target.c_str()) != 0) RaiseWriteError(fileName_, errno);

@@ -7,6 +7,12 @@ namespace dovra {
 
 namespace {
 
+bool OnlyBlanksAndControls(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
 // Finds the next occurrences of one byte, searching again only once the caller has moved past
 // the last one found, so a whole text costs one pass per byte value.
 class ByteFinder {
@@ -30,18 +36,7 @@ class ByteFinder {
 
 }  // namespace
 
-std::string ReplaceLineBreaks(std::string_view text, std::string_view newBreak) {
-  bool onlyBlanks = true;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 32) {
-      onlyBlanks = false;
-      break;
-    }
-  }
-  if (onlyBlanks) return std::string(text);
-
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
+void AppendReplacingLineBreaks(std::string_view text, std::string_view newBreak, std::string& out) {
   ByteFinder lf(text, '\n');
   ByteFinder cr(text, '\r');
   std::size_t i = 0;
@@ -53,11 +48,19 @@ std::string ReplaceLineBreaks(std::string_view text, std::string_view newBreak) 
     i = at + 1;
     if (text[at] == '\r' && i < text.size() && text[i] == '\n') ++i;
   }
+}
+
+std::string ReplaceLineBreaks(std::string_view text, std::string_view newBreak) {
+  if (OnlyBlanksAndControls(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  AppendReplacingLineBreaks(text, newBreak, out);
   return out;
 }
 
 bool LineBreaksUnchanged(std::string_view text, std::string_view newBreak) {
-  return newBreak == "\n" && std::memchr(text.data(), '\r', text.size()) == nullptr;
+  return (newBreak == "\n" && std::memchr(text.data(), '\r', text.size()) == nullptr) ||
+         OnlyBlanksAndControls(text);
 }
 
 std::string_view WithoutOneFinalLineBreak(std::string_view text) {

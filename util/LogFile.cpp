@@ -73,10 +73,18 @@ void WriteBytesToFile(const std::string& fileName, std::string_view bytes, bool 
 void AppendLogText(const std::string& fileName, std::string_view bytes, bool translate) {
   if (fileName.empty()) return;
   try {
-    if (translate)
-      WriteBytesToFile(fileName, ToBracketNotation(bytes), true, true, false);
-    else
-      WriteBytesToFile(fileName, bytes, true, true, false);
+    struct stat st {};
+    if (bytes.empty() && ::stat(fileName.c_str(), &st) == 0) return;
+    // Opened without waiting, and written only when it is a regular file: a FIFO nobody reads
+    // or a device named as the log never holds the caller up.
+    const FileDescriptor fd(::open(fileName.c_str(),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                                   0666));
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // One write call per line, so lines of several writers do not interleave.
+    std::string line = translate ? ToBracketNotation(bytes) : std::string(bytes);
+    line += "\r\n";
+    WriteAll(fd.Get(), line);
   } catch (...) {
     // Logging never fails its caller.
   }

@@ -1,7 +1,5 @@
 #include "DeviceFileTransport.h"
 
-#include <fcntl.h>
-
 #include <dovrapos/device/DovraDevice.h>
 
 namespace dovra {
@@ -16,9 +14,9 @@ void TDeviceFileTransport::Open() {
   TestWrite();
 }
 
-int TDeviceFileTransport::OpenFlags(const std::string&, bool& appending) const {
+int TDeviceFileTransport::OpenFlags(const std::string&, bool, bool& appending) const {
   appending = false;
-  return O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  return 0;
 }
 
 std::string TDeviceFileTransport::OpenFailureMessage(const EFileError&) const {

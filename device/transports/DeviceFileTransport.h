@@ -14,7 +14,7 @@ class TDeviceFileTransport : public TPortFileTransport {
   void Open() override;
 
  protected:
-  int OpenFlags(const std::string& fileName, bool& appending) const override;
+  int OpenFlags(const std::string& fileName, bool activating, bool& appending) const override;
   std::string OpenFailureMessage(const EFileError& error) const override;
 };
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <optional>
 
 #include <dovrapos/device/DovraDevice.h>
 
@@ -11,9 +11,11 @@ namespace dovra {
 
 namespace {
 
-bool FileExists(const std::string& path) {
+// What is at the path, following links: nothing (ENOENT and the like), or its stat.
+std::optional<struct stat> StatOf(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
 }
 
 }  // namespace
@@ -26,16 +28,22 @@ void TFileTransport::Open() {
   const std::string fileName = Device().GetPrinterFileName();
   const TDeviceLog& log = Device().Log();
   if (log.On()) log.Line("  NomeArq: " + fileName);
-  if (FileExists(fileName)) {
-    if (log.On()) log.Line("  DeleteFile(" + fileName + ")");
-    std::remove(fileName.c_str());  // a file that cannot be deleted is appended to instead
-  }
+  const std::optional<struct stat> st = StatOf(fileName);
+  if (st && S_ISDIR(st->st_mode))
+    log.Raise(EDovraDeviceException("O caminho " + fileName + " é uma pasta, não um arquivo"));
+  if (st && S_ISREG(st->st_mode) && log.On()) log.Line("  EsvaziarArquivo(" + fileName + ")");
   TestWrite();
 }
 
-int TFileTransport::OpenFlags(const std::string& fileName, bool& appending) const {
-  appending = FileExists(fileName);
-  return O_WRONLY | O_NOCTTY | O_CLOEXEC | (appending ? O_APPEND : O_CREAT | O_TRUNC);
+int TFileTransport::OpenFlags(const std::string& fileName, bool activating,
+                              bool& appending) const {
+  const std::optional<struct stat> st = StatOf(fileName);
+  appending = false;
+  if (!st) return O_CREAT | O_TRUNC;
+  if (!S_ISREG(st->st_mode)) return 0;  // a device or a FIFO: written as it is
+  if (activating) return O_TRUNC;
+  appending = true;
+  return O_APPEND;
 }
 
 std::string TFileTransport::OpenFailureMessage(const EFileError& error) const {

@@ -1,6 +1,11 @@
 // What the file port and the printer device file share: every write opens the file, writes the
 // data in the pieces and with the pauses of the serial settings, and closes it; activation
 // proves the port can be written with an empty write.
+//
+// Writes never block without limit: a device file or FIFO that takes no byte for the device's
+// time-out (TimeOut seconds; 3 when that is 0 or less) fails with "A impressora em <porta> não
+// está aceitando dados (desligada, sem papel ou com a tampa aberta)", naming how many bytes it
+// took; a printer that reports it has no paper (ENOSPC) fails with "... está sem papel".
 #pragma once
 
 #include <string>
@@ -21,12 +26,14 @@ class TPortFileTransport : public TTransport {
   // Ativar's test write: an empty write whose open failure is reported with
   // OpenFailureMessage, and any other failure as "<class name>: <message>".
   void TestWrite();
-  // The open(2) flags for the file; `appending` tells a failure message apart.
-  virtual int OpenFlags(const std::string& fileName, bool& appending) const = 0;
+  // The open(2) flags for the file (O_WRONLY and the like are added); `appending` tells a
+  // failure message apart.
+  virtual int OpenFlags(const std::string& fileName, bool activating, bool& appending) const = 0;
   virtual std::string OpenFailureMessage(const EFileError& error) const = 0;
 
  private:
   void Send(std::string_view data, bool activating);
+  int StallTimeoutMs() const;
 };
 
 }  // namespace dovra

@@ -73,6 +73,7 @@ void TSerialTransport::Open() {
   const TDeviceLog& log = device.Log();
   Close();
   if (log.On()) log.Line("  Serial.Connect(" + device.Porta() + ")");
+  ForgetLateAnswers();
   line_->SetWriteTimeoutMs(SecondsToMs(device.TimeOut()));
   try {
     line_->Open(SerialPathOf(device.Porta()));
@@ -98,6 +99,8 @@ void TSerialTransport::Close() {
     if (log.On()) log.Line("  Serial.InstanceActive");
     if (line_->IsOpen()) {
       if (log.On()) log.Line("  Serial.CloseSocket");
+      // What was written still goes out: closing does not cut the end of a receipt.
+      line_->Drain(line_->WriteTimeoutMs());
       line_->Close();
     }
   } catch (...) {
@@ -112,7 +115,7 @@ void TSerialTransport::Write(std::string_view data) {
   const TDeviceLog& log = device.Log();
   if (log.On()) log.Line("EnviaStringSerial(" + std::string(data) + ")", true);
   PacedStream();
-  const int interval = device.SendBytesInterval();
+  const int interval = SendPauseMs(device.SendBytesInterval());
   std::size_t at = 0;
   int failCount = 0;
   while (at < data.size() && failCount < 10) {
@@ -136,8 +139,6 @@ void TSerialTransport::Write(std::string_view data) {
     log.Raise(EDovraDeviceException("Erro ao enviar dados para a porta: " + device.Porta(),
                                     ErrorCategory::kNotAcceptingData));
 }
-
-void TSerialTransport::Purge() { line_->Purge(); }
 
 std::string TSerialTransport::ActivationLogLine() const {
   return "  - Serial.: " + Device().Porta() + " - " + Device().DeviceToString(false);

@@ -20,7 +20,6 @@ class TSerialTransport : public TStreamTransport {
   // Writes in pieces, going on after partial writes; ten writes in a row that take nothing fail
   // with "Erro ao enviar dados para a porta: <name>".
   void Write(std::string_view data) override;
-  void Purge() override;
   bool KeepsPrinterStateWhileClosed() const override { return true; }
   std::string ActivationLogLine() const override;
   // The line's write time-out.
@@ -35,6 +34,7 @@ class TSerialTransport : public TStreamTransport {
 
  protected:
   TFdStream& Stream() override { return *line_; }
+  void PurgeStream() override { line_->Purge(); }
 
  private:
   void Attach(std::unique_ptr<TSerialLine> line);

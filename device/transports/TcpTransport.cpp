@@ -1,6 +1,8 @@
 #include "TcpTransport.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "../DovraDeviceInternal.h"
 #include <dovrapos/device/DovraDevice.h>
@@ -35,12 +37,23 @@ void TTcpTransport::Open() {
   if (log.On()) log.Line("  Socket.Connect(" + host_ + ", " + port_ + ")");
   client_.SetConnectTimeoutMs(SecondsToMs(device.TimeOut()));
   client_.Connect(host_, port_);
+  sent_ = 0;
+  ForgetLateAnswers();
   client_.Purge();
 }
 
 void TTcpTransport::Close() {
   const TDeviceLog& log = Device().Log();
   if (log.On()) log.Line("TryCloseSocket - TCP");
+  std::optional<EDovraStreamError> unconfirmed;
+  if (client_.IsOpen() && sent_ > 0) {
+    try {
+      client_.WaitUntilAcknowledged();
+    } catch (const EDovraStreamError& e) {
+      unconfirmed = e;
+    }
+  }
+  const std::uint64_t acked = client_.BytesAcknowledged();
   client_.SetRaiseErrors(false);
   try {
     client_.Close();
@@ -49,6 +62,11 @@ void TTcpTransport::Close() {
     throw;
   }
   client_.SetRaiseErrors(true);
+  if (unconfirmed) {
+    const std::uint64_t sent = std::exchange(sent_, 0);
+    log.Raise(WithProgress(*unconfirmed, acked, sent));
+  }
+  sent_ = 0;
 }
 
 void TTcpTransport::Write(std::string_view data) {
@@ -57,15 +75,29 @@ void TTcpTransport::Write(std::string_view data) {
   if (log.On()) log.Line("EnviaStringTCP(" + std::string(data) + ")", true);
   PacedStream();
   const std::size_t piece = PieceSize(device.SendBytesCount(), data.size());
-  const int interval = device.SendBytesInterval();
-  for (std::size_t at = 0; at < data.size(); at += piece) {
-    if (log.On()) log.Line("  BytesToSend:" + std::to_string(piece));
-    client_.SendString(data.substr(at, piece));
-    if (interval > 0) {
-      if (log.On()) log.Line("  Sleep(" + std::to_string(interval) + ")");
-      device.Pause(interval);
+  const int interval = SendPauseMs(device.SendBytesInterval());
+  sent_ += data.size();
+  try {
+    for (std::size_t at = 0; at < data.size(); at += piece) {
+      if (log.On()) log.Line("  BytesToSend:" + std::to_string(piece));
+      client_.SendString(data.substr(at, piece));
+      if (interval > 0) {
+        if (log.On()) log.Line("  Sleep(" + std::to_string(interval) + ")");
+        device.Pause(interval);
+      }
     }
+  } catch (const EDovraStreamError& e) {
+    throw WithProgress(e, client_.BytesAcknowledged(), sent_);
   }
+}
+
+EDovraStreamError TTcpTransport::WithProgress(const EDovraStreamError& error, std::uint64_t acked,
+                                              std::uint64_t sent) const {
+  return EDovraStreamError(error.ClassName(), error.Category(), error.SystemError(),
+                           std::string(error.what()) + " (a impressora em " +
+                               Device().Porta() + " recebeu " +
+                               std::to_string(std::min(acked, sent)) + " de " +
+                               std::to_string(sent) + " bytes)");
 }
 
 void TTcpTransport::SetTimeOutMs(int ms) {

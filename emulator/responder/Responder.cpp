@@ -26,27 +26,30 @@ class TTableResponder : public TResponder {
   TConditions reportable_;
 };
 
+// What each model answers and which conditions its status replies can show at all. A model
+// without a row (plain text, ESC/P2) answers nothing.
+struct TModelAnswers {
+  TDovraPosPrinterModelo modelo;
+  TAnswerFn answer;
+  TConditions reportable;
+};
+
+const TModelAnswers kAnswers[] = {
+    {ppEscPosEpson, EscPosAnswer, kEverything},
+    {ppEscBematech, BematechAnswer, kEverything},
+    {ppEscDaruma, DarumaAnswer, kEverything},
+    // The ENQ byte has no error or busy bit.
+    {ppEscVox, ElginAnswer,
+     TConditions{C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGavetaAberta, C::kOffline}},
+    {ppEscDiebold, EscPosAnswer, kEverything},
+};
+
 }  // namespace
 
 std::unique_ptr<TResponder> MakeResponder(TDovraPosPrinterModelo modelo, TIdentity identity) {
-  switch (modelo) {
-    case ppEscPosEpson:
-    case ppEscDiebold:
-      return std::make_unique<TTableResponder>(std::move(identity), EscPosAnswer, kEverything);
-    case ppEscBematech:
-      return std::make_unique<TTableResponder>(std::move(identity), BematechAnswer, kEverything);
-    case ppEscVox:
-      // The ENQ byte has no error or busy bit.
-      return std::make_unique<TTableResponder>(
-          std::move(identity), ElginAnswer,
-          TConditions{C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGavetaAberta,
-                      C::kOffline});
-    case ppEscDaruma:
-      return std::make_unique<TTableResponder>(std::move(identity), DarumaAnswer, kEverything);
-    case ppTexto:
-    case ppEscEpsonP2:
-      break;
-  }
+  for (const TModelAnswers& a : kAnswers)
+    if (a.modelo == modelo)
+      return std::make_unique<TTableResponder>(std::move(identity), a.answer, a.reportable);
   return std::make_unique<TTableResponder>(std::move(identity), nullptr, TConditions{});
 }
 

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <strings.h>
 
+#include <dovrapos/dialects/DovraPosModels.h>
+#include <dovrapos/util/TextFit.h>
+
 namespace dovra::emulator {
 
 namespace {
@@ -17,16 +20,26 @@ bool ParseInt(const std::string& text, int low, int high, int& out) {
 
 // "ppEscBematech" or "EscBematech", in any letter case.
 bool ParseModelo(const std::string& text, TDovraPosPrinterModelo& out) {
-  for (int i = 0; i < kModeloCount; ++i) {
-    const auto m = static_cast<TDovraPosPrinterModelo>(i);
-    const std::string name = NameOf(m);
+  for (const TDovraPosModel& m : Models()) {
+    const std::string name = m.name;
     if (::strcasecmp(text.c_str(), name.c_str()) == 0 ||
         ::strcasecmp(text.c_str(), name.substr(2).c_str()) == 0) {
-      out = m;
+      out = m.modelo;
       return true;
     }
   }
   return false;
+}
+
+// "ppTexto, ppEscPosEpson, ... ou ppEscEpsonP2", laid out after the option's name.
+std::string ModeloHelp() {
+  std::string names;
+  const auto models = Models();
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (i > 0) names += i + 1 < models.size() ? ", " : " ou ";
+    names += models[i].name;
+  }
+  return WrapWords("  --modelo M          ", names, 95);
 }
 
 void ParsePorta(const std::string& text, TServerOptions& o) {
@@ -72,8 +85,7 @@ std::string HelpText() {
          "Impressora de cupons virtual: recebe os comandos de um dos modelos, responde às\n"
          "consultas de status e identificação e grava a transcrição de cada cupom.\n"
          "\n"
-         "  --modelo M          ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox,\n"
-         "                      ppEscDiebold ou ppEscEpsonP2\n"
+         + ModeloHelp() +
          "  --porta P           TCP:endereço:porta (padrão TCP:127.0.0.1:9100; porta 0 escolhe\n"
          "                      uma porta livre) ou pty (cria um pseudo-terminal)\n"
          "  --estado LISTA      ok ou uma lista separada por vírgulas de pouco-papel, sem-papel,\n"

@@ -4,22 +4,37 @@
 
 namespace dovra::receipt {
 
-TCommandTable CommandsFor(TDovraPosPrinterModelo modelo) {
-  switch (modelo) {
-    case ppEscPosEpson: return EscPosEpsonCommands();
-    case ppEscBematech: return BematechCommands();
-    case ppEscDaruma: return DarumaCommands();
-    case ppEscVox: return ElginCommands();
-    case ppEscDiebold: return DieboldCommands();
-    case ppEscEpsonP2: return EscP2Commands();
-    case ppTexto: break;
-  }
-  return TextoCommands();
+namespace {
+
+// What a printer of each model understands and the code page it starts with: 437 for ESC/POS
+// printers (table 0), 850 for the others. A model without a row prints plain text.
+struct TModelDecoding {
+  TDovraPosPrinterModelo modelo;
+  TCommandTable (*commands)();
+  int powerOnCodePage;
+};
+
+constexpr TModelDecoding kDecodings[] = {
+    {ppTexto, TextoCommands, 850},
+    {ppEscPosEpson, EscPosEpsonCommands, 437},
+    {ppEscBematech, BematechCommands, 850},
+    {ppEscDaruma, DarumaCommands, 850},
+    {ppEscVox, ElginCommands, 850},
+    {ppEscDiebold, DieboldCommands, 437},
+    {ppEscEpsonP2, EscP2Commands, 850},
+};
+
+const TModelDecoding& DecodingOf(TDovraPosPrinterModelo modelo) {
+  for (const TModelDecoding& d : kDecodings)
+    if (d.modelo == modelo) return d;
+  return kDecodings[0];
 }
 
-int PowerOnCodePage(TDovraPosPrinterModelo modelo) {
-  return (modelo == ppEscPosEpson || modelo == ppEscDiebold) ? 437 : 850;
-}
+}  // namespace
+
+TCommandTable CommandsFor(TDovraPosPrinterModelo modelo) { return DecodingOf(modelo).commands(); }
+
+int PowerOnCodePage(TDovraPosPrinterModelo modelo) { return DecodingOf(modelo).powerOnCodePage; }
 
 std::unique_ptr<TDecoder> MakeDecoder(TDovraPosPrinterModelo modelo, TReceiptBuilder& out,
                                       TDecoder::TQueryHandler onQuery, int codePage) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include "tests/cli/RunProgram.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TempFolder.h"
@@ -120,11 +121,11 @@ TEST(DovraposImprimir, FilePortReceivesExactlyWhatTraduzirShows) {
   const std::string text = dir.File("cupom.txt");
   WriteFile(text, "<n>Total</n> R$ 10,00\n<ce>Obrigado, volte sempre</ce>\n<e>a\xC3\xA7\xC3\xA3o</e>\n"
                   "<ean13>789123456789</ean13>\n</corte_total>\n");
-  for (const char* modelo : {"ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma",
-                             "ppEscVox", "ppEscDiebold", "ppEscEpsonP2"}) {
+  for (const TDovraPosModel& model : Models()) {
+    const std::string modelo = model.name;
     SCOPED_TRACE(modelo);
-    const std::string prn = dir.File(std::string(modelo) + ".prn");
-    const std::string log = dir.File(std::string(modelo) + ".log");
+    const std::string prn = dir.File(modelo + ".prn");
+    const std::string log = dir.File(modelo + ".log");
     ProgramResult printed = Dovrapos(
         {"imprimir", "--modelo", modelo, "--porta", "FILE:" + prn, "--log", log, text});
     ASSERT_EQ(printed.status, 0) << printed.err;

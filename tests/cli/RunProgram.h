@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,9 +24,10 @@ struct ProgramResult {
 };
 
 // Runs a program directly (no shell) with `input` on its standard input and collects both
-// output streams.
+// output streams. A program still running after `timeout` is killed: its status is then -1.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& input = "") {
+                                const std::string& input = "",
+                                std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -63,13 +66,22 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     ::close(inFd);
     inFd = -1;
   }
-  bool outOpen = true, errOpen = true;
+  bool outOpen = true, errOpen = true, killed = false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (outOpen || errOpen) {
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
     if (!outOpen) fds[0].fd = -1;
     if (!errOpen) fds[1].fd = -1;
-    if (::poll(fds, 3, -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int ready = ::poll(fds, 3, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready < 0) {
       if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      killed = true;
       break;
     }
     if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -99,6 +111,10 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (killed) {
+    result.status = -1;
+    result.err += "[o programa não terminou a tempo]";
+  }
   return result;
 }
 

@@ -1,14 +1,20 @@
 #include <dovrapos/util/IniFile.h>
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
+#include "tests/support/Bounded.h"
 #include "tests/support/TempFolder.h"
 
 namespace dovra {
@@ -17,6 +23,8 @@ namespace {
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
+
+constexpr uid_t kNobody = 65534;
 
 TIniFile FromText(const std::string& text) {
   TIniFile ini;
@@ -187,11 +195,11 @@ TEST(IniFileSave, KeepsPermissionsAndFollowsSymbolicLinks) {
 }
 
 // Each way a save can fail must raise a file error naming the file and leave the file that
-// was there before untouched, with no temporary file left behind.
+// was there before untouched, with no temporary file left behind. (A folder that takes no new
+// file is no failure: the file is rewritten in place, see below.)
 TEST(IniFileSave, FailureKeepsTheOldFileAndNamesIt) {
-  enum class Failure { MissingFolder, ReadOnlyFolder, DiskFull };
-  for (Failure failure : {Failure::MissingFolder, Failure::ReadOnlyFolder, Failure::DiskFull}) {
-    if (failure == Failure::ReadOnlyFolder && ::geteuid() == 0) continue;  // root writes anyway
+  enum class Failure { MissingFolder, DiskFull };
+  for (Failure failure : {Failure::MissingFolder, Failure::DiskFull}) {
     SCOPED_TRACE(static_cast<int>(failure));
     TempFolder dir;
     const std::string old = "[S]\nk=antigo\n";
@@ -206,7 +214,6 @@ TEST(IniFileSave, FailureKeepsTheOldFileAndNamesIt) {
 
     struct rlimit saved {};
     void (*savedHandler)(int) = SIG_DFL;
-    if (failure == Failure::ReadOnlyFolder) ::chmod(dir.Path().c_str(), 0555);
     if (failure == Failure::DiskFull) {
       // A file size limit makes write() fail half-way, as a full disk does.
       ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -225,7 +232,6 @@ TEST(IniFileSave, FailureKeepsTheOldFileAndNamesIt) {
       ::setrlimit(RLIMIT_FSIZE, &saved);
       std::signal(SIGXFSZ, savedHandler);
     }
-    if (failure == Failure::ReadOnlyFolder) ::chmod(dir.Path().c_str(), 0755);
 
     EXPECT_NE(message.find(path), std::string::npos) << message;
     if (failure == Failure::MissingFolder) {
@@ -235,6 +241,160 @@ TEST(IniFileSave, FailureKeepsTheOldFileAndNamesIt) {
       EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Pdv.ini"});
     }
   }
+}
+
+// Runs `action` in a child process as an unprivileged user (nobody, when the tests run as
+// root) and returns its exit status.
+int RunUnprivileged(const std::function<int()>& action) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(99);
+    ::_exit(action());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Writes k=2 into the file; exit status 0 on success, 1 with the message on stderr otherwise.
+int SaveKTwo(const std::string& path) {
+  try {
+    TIniFile ini(path);
+    ini.WriteString("S", "k", "2");
+    ini.Save();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
+TEST(IniFileSave, KeepsTheOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "só o root grava sobre o arquivo de outro usuário";
+  TempFolder dir;
+  const std::string path = dir.File("Pdv.ini");
+  WriteFile(path, "[S]\nk=1\n");
+  ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  EXPECT_EQ(SaveKTwo(path), 0);
+  EXPECT_EQ(ReadFile(path), "[S]\nk=2\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A file the user may not write is refused, naming it, and stays as it was: a read-only file
+// (even for root), and another user's file in a folder the user could replace it in.
+TEST(IniFileSave, AFileThatMayNotBeWrittenIsRefusedNamingIt) {
+  TempFolder dir;
+  const std::string readOnly = dir.File("Pdv.ini");
+  WriteFile(readOnly, "[S]\nk=1\n");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  try {
+    TIniFile ini(readOnly);
+    ini.WriteString("S", "k", "2");
+    ini.Save();
+    ADD_FAILURE() << "um arquivo somente leitura foi substituído";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Não é possível gravar o arquivo " + readOnly + ": sem permissão de escrita");
+    EXPECT_EQ(e.Category(), ErrorCategory::kPermission);
+  }
+  EXPECT_EQ(ReadFile(readOnly), "[S]\nk=1\n");
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Pdv.ini"});
+
+  if (::geteuid() != 0) return;  // the rest needs a file of another user
+  const std::string open = dir.File("aberta");
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string others = open + "/Pdv.ini";
+  WriteFile(others, "[S]\nk=1\n");
+  ASSERT_EQ(::chmod(others.c_str(), 0644), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return SaveKTwo(others); }), 1);
+  EXPECT_EQ(ReadFile(others), "[S]\nk=1\n");
+  EXPECT_EQ(FolderEntries(open), std::vector<std::string>{"Pdv.ini"});
+}
+
+// A folder that takes no new file, holding a file the user may write: the file is rewritten
+// where it is.
+TEST(IniFileSave, AWritableFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+  TempFolder dir;
+  const std::string folder = dir.File("config");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/Pdv.ini";
+  WriteFile(path, "[S]\nk=um valor mais longo que o novo\n");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);  // the file is nobody's, the folder root's
+  } else {
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  }
+  const int status = RunUnprivileged([&] { return SaveKTwo(path); });
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(path), "[S]\nk=2\n");
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Pdv.ini"});
+}
+
+// Saves killed half-way leave ".Pdv.ini.<pid>-<n>" files; the next save removes those whose
+// process is gone, and nothing else.
+TEST(IniFileSave, RemovesTheTemporaryFilesOfKilledSaves) {
+  TempFolder dir;
+  const std::string path = dir.File("Pdv.ini");
+  WriteFile(path, "[S]\nk=1\n");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  for (const std::string& name : {".Pdv.ini." + dead + "-1", ".Pdv.ini." + dead + "-27",
+                                  ".Pdv.ini." + alive + "-1", std::string(".Pdv.ini.bak"),
+                                  ".outro.ini." + dead + "-1"})
+    WriteFile(dir.File(name), "[S]\n");
+  EXPECT_EQ(SaveKTwo(path), 0);
+  std::vector<std::string> expected = {".Pdv.ini." + alive + "-1", ".Pdv.ini.bak",
+                                       ".outro.ini." + dead + "-1", "Pdv.ini"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(dir.Path()), expected);
+}
+
+// A FIFO or a device named as the configuration file is refused at once, and so is a file far
+// larger than any configuration: loading never waits or fills the memory.
+TEST(IniFileLoad, WhatIsNotASmallRegularFileIsRefusedWithoutWaiting) {
+  TempFolder dir;
+  const std::string fifo = dir.File("Pdv.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.File("Grande.ini");
+  WriteFile(big, std::string(2 << 20, ';'));
+  struct Case {
+    std::string path, message;
+  };
+  for (const Case& c : {Case{fifo, "O arquivo " + fifo + " não é um arquivo comum"},
+                        Case{"/dev/zero", "O arquivo /dev/zero não é um arquivo comum"},
+                        Case{big, "O arquivo " + big +
+                                      " é grande demais (mais de 1 MiB) para um arquivo de "
+                                      "configuração"}}) {
+    const std::string message =
+        testing::WithinOrEnd(std::chrono::seconds(5), "ler o Pdv.ini", [&]() -> std::string {
+          try {
+            TIniFile ini(c.path);
+          } catch (const EFileError& e) {
+            return e.what();
+          }
+          return "nenhum erro";
+        });
+    EXPECT_EQ(message, c.message);
+  }
+  // Saving over a FIFO would replace it with a file: refused as well.
+  TIniFile ini;
+  ini.SetFileName(fifo);
+  EXPECT_THROW(ini.Save(), EFileError);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(IniFileLoad, AnUnreadableFileIsAnErrorNotAnEmptyFile) {

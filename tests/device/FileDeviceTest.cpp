@@ -1,5 +1,9 @@
 // File and parallel ports, writing in pieces, time-outs, copying, and the device log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -7,7 +11,9 @@
 
 #include <dovrapos/device/DovraDevice.h>
 #include <dovrapos/device/TcpClient.h>
+#include <dovrapos/util/FileDescriptor.h>
 #include "tests/device/DeviceTestUtil.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/FakePrinter.h"
 
 namespace dovra {
@@ -19,13 +25,23 @@ using testing::TFakePrinter;
 using testing::TFakeSpooler;
 using testing::TScriptedLine;
 using testing::TempFolder;
+using testing::WithinOrEnd;
 using testing::WriteFile;
 
 class FileDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override { device.SetSpooler(std::make_shared<TFakeSpooler>()); }
+  // Records each pause between pieces, and how much of the data the file held at that moment.
+  void RecordPauses(const std::string& path) {
+    device.SetSleepFunction([this, path](int ms) {
+      pauses.push_back(ms);
+      sizes.push_back(ReadFile(path).size());
+    });
+  }
   TempFolder dir;
   TDovraDevice device;
+  std::vector<int> pauses;
+  std::vector<std::size_t> sizes;
 };
 
 TEST_F(FileDeviceTest, ActivationStartsAnEmptyFileAndWritesAppend) {
@@ -78,6 +94,89 @@ TEST_F(FileDeviceTest, MissingParallelDeviceIsNotAccessibleAndNotCreated) {
   }
 }
 
+// What a file port finds at its path is kept: a regular file is emptied through any link to
+// it, a device or a FIFO (a udev alias of a printer) is written as it is, a folder is refused.
+TEST(FilePortTargetsTest, WhatIsAtThePathIsKept) {
+  TempFolder dir;
+  namespace fs = std::filesystem;
+  const auto print = [](const std::string& porta) {
+    TDovraDevice device;
+    device.SetSpooler(std::make_shared<TFakeSpooler>());
+    device.SetPorta(porta);
+    device.Ativar();
+    device.EnviaString("abc");
+    device.Desativar();
+  };
+
+  // A link to a regular file: the link stays, its target is emptied, then written.
+  WriteFile(dir.File("cupom.prn"), "cupom antigo");
+  fs::create_symlink(dir.File("cupom.prn"), dir.File("atalho.prn"));
+  print("FILE:" + dir.File("atalho.prn"));
+  EXPECT_TRUE(fs::is_symlink(dir.File("atalho.prn")));
+  EXPECT_EQ(ReadFile(dir.File("cupom.prn")), "abc");
+
+  // A FIFO, and a udev-style alias of it (a name with a slash is a file port): written as they
+  // are, never replaced by a file.
+  ASSERT_EQ(::mkfifo(dir.File("fila").c_str(), 0600), 0);
+  const FileDescriptor reader(::open(dir.File("fila").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader.Valid());
+  fs::create_symlink(dir.File("fila"), dir.File("impressora"));
+  for (const std::string& porta : {"FILE:" + dir.File("fila"), dir.File("impressora")}) {
+    WithinOrEnd(std::chrono::seconds(10), "imprimir numa FIFO", [&] { print(porta); });
+    char got[16] = {};
+    EXPECT_EQ(::read(reader.Get(), got, sizeof got), 3) << porta;
+    EXPECT_EQ(std::string(got), "abc");
+    EXPECT_TRUE(fs::is_fifo(dir.File("fila")));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.File("impressora")));
+
+  // A device node (the null device, made here): still a device afterwards.
+  if (::mknod(dir.File("nulo").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    print("FILE:" + dir.File("nulo"));
+    EXPECT_TRUE(fs::is_character_file(dir.File("nulo")));
+  }
+
+  // A folder, even an empty one, is refused and stays.
+  fs::create_directory(dir.File("pasta"));
+  TDovraDevice device;
+  device.SetPorta("FILE:" + dir.File("pasta"));
+  try {
+    device.Ativar();
+    ADD_FAILURE() << "uma pasta não é uma porta";
+  } catch (const EDovraDeviceException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "O caminho " + dir.File("pasta") + " é uma pasta, não um arquivo");
+  }
+  EXPECT_TRUE(fs::is_directory(dir.File("pasta")));
+}
+
+// A device file that stops taking data (a FIFO nobody reads, in place of /dev/usb/lp0) fails
+// after the time-out without progress, saying so and how much it took, instead of hanging.
+TEST(FilePortTargetsTest, APrinterThatStopsTakingDataFailsAfterTheTimeOut) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo(dir.File("lp0").c_str(), 0600), 0);
+  const FileDescriptor stalled(::open(dir.File("lp0").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(stalled.Valid());
+  const int capacity = ::fcntl(stalled.Get(), F_GETPIPE_SZ);
+  TDovraDevice device;
+  device.SetPorta("FILE:" + dir.File("lp0"));
+  device.SetTimeOut(1);
+  device.Ativar();
+  const std::string job(capacity + 100000, 'x');
+  try {
+    WithinOrEnd(std::chrono::seconds(20), "imprimir numa impressora parada",
+                [&] { device.EnviaString(job); });
+    ADD_FAILURE() << "a impressora parada aceitou tudo";
+  } catch (const EDovraDeviceException& e) {
+    EXPECT_EQ(e.Category(), ErrorCategory::kNotAcceptingData);
+    EXPECT_EQ(std::string(e.what()),
+              "A impressora em FILE:" + dir.File("lp0") +
+                  " não está aceitando dados (desligada, sem papel ou com a tampa aberta): " +
+                  std::to_string(capacity) + " de " + std::to_string(job.size()) +
+                  " bytes enviados");
+  }
+}
+
 // Each pause records how much of the data the file held at that moment.
 struct PieceCase {
   int sendBytesCount;
@@ -91,12 +190,7 @@ TEST_P(FilePiecesTest, WritesInPiecesWithAPauseAfterEach) {
   device.SetPorta(path);
   device.SetSendBytesCount(GetParam().sendBytesCount);
   device.SetSendBytesInterval(25);
-  std::vector<int> pauses;
-  std::vector<std::size_t> sizes;
-  device.SetSleepFunction([&](int ms) {
-    pauses.push_back(ms);
-    sizes.push_back(ReadFile(path).size());
-  });
+  RecordPauses(path);
   device.Ativar();
   EXPECT_TRUE(pauses.empty()) << "the activation's empty test write makes no pause";
 
@@ -110,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(Counts, FilePiecesTest,
                          ::testing::Values(PieceCase{3, {3, 6, 7}}, PieceCase{7, {7}},
                                            PieceCase{10, {7}}, PieceCase{0, {7}},
                                            PieceCase{-2, {7}}));
+
+// Piece size and pause are used within their ranges (1 to 65536 bytes, 0 to 1000 ms): a pause
+// of 2147483647 ms from a parameter string would hold a print for 24 days.
+TEST_F(FileDeviceTest, PieceSizeAndPauseStayInTheirRanges) {
+  const std::string path = dir.File("grande.prn");
+  device.SetPorta(path);
+  device.SetParamsString("SENDBYTESCOUNT=100000 SENDBYTESINTERVAL=2147483647");
+  RecordPauses(path);
+  device.Ativar();
+  device.EnviaString(std::string(150000, 'x'));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{65536, 131072, 150000}));
+  EXPECT_EQ(pauses, (std::vector<int>{1000, 1000, 1000}));
+  EXPECT_EQ(device.ParamsString(), "SENDBYTESCOUNT=100000 SENDBYTESINTERVAL=2147483647")
+      << "the stored values are kept as given";
+}
 
 TEST(NegativeSendBytesCountTest, EveryWriterSendsTheWholeDataAtOnce) {
   TempFolder dir;

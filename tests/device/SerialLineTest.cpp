@@ -1,5 +1,8 @@
 // The device on a serial line, against a fake printer on a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -239,6 +242,71 @@ TEST_F(SerialDeviceTest, APeerThatHangsUpMidReadGivesAnErrorAtOnce) {
     FAIL() << "a hung-up line must not read as data";
   } catch (const EDovraStreamError& e) {
     EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
+  }
+}
+
+// Closing and opening the line again (a printer controlled port by port) keeps what the other
+// end has not read yet: every copy arrives, and closing waits for nothing on a quiet line.
+TEST(SerialReopenTest, EveryCopyArrivesWhenTheLineIsOpenedForEach) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  // The other end keeps the line as a printer's driver would, and reads only at the end.
+  const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+
+  TDovraDevice device;
+  device.SetPorta(slave);
+  device.SetTimeOut(1);  // closing waits at most this long for the output to go out
+  // Copies larger than what the other end's reader holds: the rest waits in the line's buffers.
+  std::string all;
+  const auto start = std::chrono::steady_clock::now();
+  for (int copy = 1; copy <= 3; ++copy) {
+    const std::string receipt = "copia " + std::to_string(copy) + std::string(5000, '.');
+    all += receipt;
+    device.Ativar();
+    device.EnviaString(receipt);
+    device.Desativar();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  std::string got;
+  char buf[4096];
+  for (pollfd p{master, POLLIN, 0}; got.size() < all.size() && ::poll(&p, 1, 2000) == 1;) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got.size(), all.size());
+  EXPECT_TRUE(got == all);
+  ::close(held);
+  ::close(master);
+}
+
+// A printer that answers after the read gave up: the next question must get its own answer,
+// never the late one (which the purge before it waits for and drops).
+TEST(LateAnswerTest, TheNextQuestionGetsItsOwnAnswer) {
+  using T = TFakePrinter::Transport;
+  for (const T transport : {T::kPseudoTerminal, T::kTcp}) {
+    SCOPED_TRACE(transport == T::kTcp ? "TCP" : "serial");
+    TFakePrinter printer(transport);
+    printer.SetMode(TFakePrinter::Mode::kLate);
+    printer.SetLateDelay(300ms);
+    printer.WhenEndsWith("Q1", "A1");
+    printer.WhenEndsWith("Q2", "A2");
+    TDovraDevice device;
+    device.SetPorta(printer.Porta());
+    device.Ativar();
+
+    device.Limpar();
+    device.EnviaString("Q1");
+    EXPECT_THROW(device.LeString(200, 2), EDovraStreamError);
+    device.Limpar();
+    device.EnviaString("Q2");
+    EXPECT_EQ(device.LeString(2000, 2), "A2");
+    device.Desativar();
   }
 }
 

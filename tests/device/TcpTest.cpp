@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <dovrapos/device/DovraDeviceTypes.h>
 #include <dovrapos/device/TcpClient.h>
 #include "tests/device/DeviceTestUtil.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/FakePrinter.h"
 
 namespace dovra {
@@ -500,6 +502,120 @@ TEST(DeviceTcp, PrinterThatHangsUpMidPrintOrMidReplyRaises) {
     const auto e = ExpectStreamError([&] { dev.LeString(10000, 10); });
     EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << e.what();
   }
+}
+
+// Opens the device on the listener's port; the listener's side of the connection (-1 when
+// none came).
+int ConnectDevice(TDovraDevice& dev, LoopbackListener& listener) {
+  if (!listener.Ok()) return -1;
+  dev.SetPorta("TCP:127.0.0.1:" + listener.Port());
+  dev.Ativar();
+  return listener.Accept();
+}
+
+// Handed to the kernel is not printed: a printer that takes part of a job and hangs up makes
+// the job fail (while writing, or at the latest when the port closes), naming the port and how
+// much the printer's TCP stack acknowledged.
+TEST(DeviceTcp, AJobCountsAsSentOnlyWhenThePrinterAcknowledgedEveryByte) {
+  struct Case {
+    const char* what;
+    std::size_t jobSize;
+    std::size_t readBeforeClosing;
+  };
+  for (const Case& c : {Case{"accepts and closes", 10, 0},
+                        Case{"reads part of a big job and closes", 2 << 20, 100000}}) {
+    LoopbackListener listener;
+    TDovraDevice dev;
+    const int peer = ConnectDevice(dev, listener);
+    ASSERT_GE(peer, 0);
+    std::thread printer([&] {
+      if (c.readBeforeClosing > 0) ReadPeer(peer, c.readBeforeClosing);
+      listener.Drop(peer, false);
+    });
+    if (c.readBeforeClosing == 0) printer.join();
+    const std::string job(c.jobSize, 'x');
+    const auto e = ExpectStreamError([&] {
+      testing::WithinOrEnd(std::chrono::seconds(30), c.what, [&] {
+        dev.EnviaString(job);
+        dev.Desativar();
+      });
+    });
+    EXPECT_FALSE(dev.Ativo());
+    if (printer.joinable()) printer.join();
+    EXPECT_EQ(e.Category(), ErrorCategory::kRefusedOrUnreachable) << c.what << ": " << e.what();
+    const std::string took = " (a impressora em TCP:127.0.0.1:" + listener.Port() + " recebeu ";
+    const std::size_t at = e.Message().find(took);
+    ASSERT_NE(at, std::string::npos) << c.what << ": " << e.Message();
+    const std::string rest = e.Message().substr(at + took.size());
+    const std::size_t taken = std::stoul(rest);
+    EXPECT_EQ(rest.substr(rest.find(' ')), " de " + std::to_string(c.jobSize) + " bytes)");
+    EXPECT_GE(taken, c.readBeforeClosing) << c.what;
+    EXPECT_LT(taken, c.jobSize) << c.what;
+  }
+}
+
+// The write time-out is time without progress: a printer reading steadily but slowly receives
+// the whole job, however long it takes.
+TEST(TcpClient, ASlowButSteadyPeerReceivesEverything) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.Ok());
+  TTcpClient client;
+  client.SetWriteTimeoutMs(300);
+  client.Connect("127.0.0.1", listener.Port());
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  const int small = 64 * 1024;
+  setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const std::string job(6 << 20, 'y');
+  std::string got;
+  std::thread reader([&] {
+    // About 2.5 MB/s: the whole job takes far longer than the time-out.
+    while (got.size() < job.size()) {
+      const std::string part =
+          ReadPeer(peer, std::min<std::size_t>(128 * 1024, job.size() - got.size()));
+      if (part.empty()) break;
+      got += part;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  try {
+    client.SendString(job);
+    client.WaitUntilAcknowledged();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  reader.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(got.size(), job.size());
+  EXPECT_GT(took, std::chrono::milliseconds(300)) << "the peer was not slow enough to tell";
+}
+
+// A printer that floods its answer: the read fails once the answer passes 64 KiB, in every
+// read mode, instead of filling the memory.
+TEST(DeviceTcp, AFloodedAnswerFailsPast64KiB) {
+  LoopbackListener listener;
+  TDovraDevice dev;
+  const int peer = ConnectDevice(dev, listener);
+  ASSERT_GE(peer, 0);
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::string junk(16 * 1024, 'z');
+    while (flooding && send(peer, junk.data(), junk.size(), MSG_NOSIGNAL) > 0) {
+    }
+  });
+  for (const std::string terminator : {"\r", ""}) {  // up to a terminator, what has arrived
+    const auto e = ExpectStreamError([&] {
+      testing::WithinOrEnd(std::chrono::seconds(10), "ler uma resposta sem fim",
+                           [&] { dev.LeString(5000, 0, terminator); });
+    });
+    EXPECT_EQ(e.Message(), "Resposta de 127.0.0.1:" + listener.Port() + " maior que 64 KiB");
+  }
+  flooding = false;
+  shutdown(peer, SHUT_RDWR);
+  flood.join();
 }
 
 TEST(DeviceTcp, Ipv6LiteralPort) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
@@ -174,11 +175,10 @@ std::string DialectCapabilityTable() {
       "| Dialeto | Fontes | Alinhamento | Corte | Gaveta | Códigos de barras | QR Code | Logo | "
       "Modo página | Páginas de código | Status | Identificação |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
-  for (int m = 0; m < kModeloCount; ++m) {
-    const auto modelo = static_cast<TDovraPosPrinterModelo>(m);
-    TProbe probe(modelo);
+  for (const TDovraPosModel& model : Models()) {
+    TProbe probe(model.modelo);
     const std::vector<std::string> cells = {
-        probe.Dialect().ModelName() + " (`" + NameOf(modelo) + "`)",
+        std::string(model.dialectName) + " (`" + model.name + "`)",
         Fonts(probe),
         Alignment(probe),
         Cuts(probe),

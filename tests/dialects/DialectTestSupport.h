@@ -30,16 +30,15 @@ inline std::string AsHex(std::string_view bytes) {
 // Hand-written hexadecimal in the form AsHex prints ("1b40" gives "1B 40").
 inline std::string H(std::string_view hex) { return AsHex(Hex(hex)); }
 
-// One field of a command table and its bytes written by hand in hexadecimal.
-struct TCommandRow {
-  std::string TDovraPosComandos::*field;
-  const char* name;
+// A simple tag and the bytes its translation gives, in the hexadecimal form above.
+struct TTagBytes {
+  const char* tag;
   const char* hex;
 };
 
-inline void ExpectCommandTable(const TDovraPosComandos& commands,
-                               const std::vector<TCommandRow>& rows) {
-  for (const TCommandRow& row : rows) EXPECT_EQ(AsHex(commands.*row.field), H(row.hex)) << row.name;
+// Each tag through the printer, in order: the font state one tag leaves is the next one's.
+inline void ExpectTagBytes(TDovraPosPrinter& printer, const std::vector<TTagBytes>& cases) {
+  for (const TTagBytes& c : cases) EXPECT_EQ(AsHex(printer.TraduzirTag(c.tag)), H(c.hex)) << c.tag;
 }
 
 // A printer set to one dialect.

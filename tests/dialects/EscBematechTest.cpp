@@ -1,4 +1,4 @@
-// Bematech dialect: command table, builders, initialisation, status and identification.
+// Bematech dialect: fixed commands, builders, initialisation, status and identification.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,47 +22,11 @@ class BematechTest : public testing::DialectTest {
 using BematechFileTest = testing::OnFilePort<BematechTest>;
 
 TEST_F(BematechTest, ModelNameAndRatios) {
-  EXPECT_NE(dynamic_cast<TDovraEscBematech*>(&Dialect()), nullptr);
   EXPECT_EQ(Dialect().ModelName(), "EscBematech");
   EXPECT_DOUBLE_EQ(Dialect().ColumnRatios().Condensada, 0.75);
   EXPECT_DOUBLE_EQ(Dialect().ColumnRatios().Expandida, 2.0);
 }
 
-TEST_F(BematechTest, CommandTable) {
-  const std::vector<testing::TCommandRow> rows = {
-      {&TDovraPosComandos::Beep, "Beep", "1B 28 41 04 00 01 02 01 00"},
-      {&TDovraPosComandos::AlignCenter, "AlignCenter", "1B 61 01"},
-      {&TDovraPosComandos::AlignRight, "AlignRight", "1B 61 02"},
-      {&TDovraPosComandos::AlignLeft, "AlignLeft", "1B 61 00"},
-      {&TDovraPosComandos::PartialCut, "PartialCut", "1B 6D"},
-      {&TDovraPosComandos::DoubleHeightOff, "DoubleHeightOff", "1B 64 00"},
-      {&TDovraPosComandos::InvertedOff, "InvertedOff", ""},
-      {&TDovraPosComandos::PageModeOff, "PageModeOff", ""},
-      {&TDovraPosComandos::DefaultLineSpacing, "DefaultLineSpacing", "1B 32"},
-      {&TDovraPosComandos::PrintPage, "PrintPage", ""},
-      {&TDovraPosComandos::DoubleHeightOn, "DoubleHeightOn", "1B 64 01"},
-      {&TDovraPosComandos::InvertedOn, "InvertedOn", ""},
-      {&TDovraPosComandos::NormalFont, "NormalFont", "1B 21 00 1B 48 1B 35"},
-      {&TDovraPosComandos::CondensedOn, "CondensedOn", "1B 0F"},
-      {&TDovraPosComandos::FullCut, "FullCut", "1B 77"},
-      {&TDovraPosComandos::LineSpacing, "LineSpacing", "1B 33"},
-      {&TDovraPosComandos::ExpandedOn, "ExpandedOn", "1B 57 01"},
-      {&TDovraPosComandos::CondensedOff, "CondensedOff", "1B 48"},
-      {&TDovraPosComandos::ExpandedOff, "ExpandedOff", "1B 57 00"},
-      {&TDovraPosComandos::ItalicOff, "ItalicOff", "1B 35"},
-      {&TDovraPosComandos::BoldOff, "BoldOff", "1B 46"},
-      {&TDovraPosComandos::UnderlineOff, "UnderlineOff", "1B 2D 00"},
-      {&TDovraPosComandos::FontA, "FontA", "1B 48"},
-      {&TDovraPosComandos::FontB, "FontB", "1B 0F"},
-      {&TDovraPosComandos::ItalicOn, "ItalicOn", "1B 34"},
-      {&TDovraPosComandos::PageModeOn, "PageModeOn", ""},
-      {&TDovraPosComandos::BoldOn, "BoldOn", "1B 45"},
-      {&TDovraPosComandos::UnderlineOn, "UnderlineOn", "1B 2D 01"},
-      {&TDovraPosComandos::LineBreak, "LineBreak", "0A"},
-      {&TDovraPosComandos::Reset, "Reset", "1B 40"},
-  };
-  ExpectCommandTable(Dialect().Commands(), rows);
-}
 
 // Fonts are the plain table lookup (no combined print mode); inverted printing and page
 // mode do not exist and their tags send nothing.
@@ -78,6 +42,8 @@ TEST_F(BematechTest, TagsThatUseTheTable) {
       {"</fn>", "1B 21 00 1B 48 1B 35"},                  {"</ad>", "1B 61 02"},
       {"</corte_total>", "1B 77"},                        {"</corte_parcial>", "1B 6D"},
       {"</beep>", "1B 28 41 04 00 01 02 01 00"},          {"</lf>", "20 0A"},
+      {"</ae>", "1B 61 00"},     {"</ce>", "1B 61 01"},   {"</e>", "1B 57 00"},
+      {"</s>", "1B 2D 00"},      {"</reset>", "1B 40"},
   };
   for (const auto& [tag, hex] : cases) EXPECT_EQ(AsHex(printer.TraduzirTag(tag)), H(hex)) << tag;
   // With bold already on, another feature still gives only its own command.

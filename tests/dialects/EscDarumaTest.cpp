@@ -1,4 +1,4 @@
-// Daruma dialect: command table, builders, configuration on activation, status and
+// Daruma dialect: fixed commands, builders, configuration on activation, status and
 // identification.
 #include <gtest/gtest.h>
 
@@ -39,50 +39,21 @@ TEST_F(DarumaTest, NewDialect) {
   EXPECT_EQ(printer.TraduzirTag("</linha_simples>"), std::string(57, '-'));
 }
 
-TEST_F(DarumaTest, CommandTable) {
-  const std::vector<testing::TCommandRow> rows = {
-      {&TDovraPosComandos::Beep, "Beep", "07"},
-      {&TDovraPosComandos::AlignCenter, "AlignCenter", "1B 6A 01"},
-      {&TDovraPosComandos::AlignRight, "AlignRight", "1B 6A 02"},
-      {&TDovraPosComandos::AlignLeft, "AlignLeft", "1B 6A 00"},
-      {&TDovraPosComandos::PartialCut, "PartialCut", "1B 6D"},
-      {&TDovraPosComandos::DoubleHeightOff, "DoubleHeightOff", "1B 77 00"},
-      {&TDovraPosComandos::InvertedOff, "InvertedOff", ""},
-      {&TDovraPosComandos::PageModeOff, "PageModeOff", ""},
-      {&TDovraPosComandos::DefaultLineSpacing, "DefaultLineSpacing", "1B 32"},
-      {&TDovraPosComandos::PrintPage, "PrintPage", ""},
-      {&TDovraPosComandos::DoubleHeightOn, "DoubleHeightOn", "1B 77 01"},
-      {&TDovraPosComandos::InvertedOn, "InvertedOn", ""},
-      {&TDovraPosComandos::NormalFont, "NormalFont", "1B 21 00 12"},
-      {&TDovraPosComandos::CondensedOn, "CondensedOn", "1B 0F"},
-      {&TDovraPosComandos::FullCut, "FullCut", "1B 6D"},
-      {&TDovraPosComandos::LineSpacing, "LineSpacing", "1B 33"},
-      {&TDovraPosComandos::ExpandedOn, "ExpandedOn", "1B 57 01"},
-      {&TDovraPosComandos::CondensedOff, "CondensedOff", "12"},
-      {&TDovraPosComandos::ExpandedOff, "ExpandedOff", "1B 57 00"},
-      {&TDovraPosComandos::ItalicOff, "ItalicOff", "1B 34 00"},
-      {&TDovraPosComandos::BoldOff, "BoldOff", "1B 46"},
-      {&TDovraPosComandos::UnderlineOff, "UnderlineOff", "1B 2D 00"},
-      {&TDovraPosComandos::FontA, "FontA", "14"},
-      {&TDovraPosComandos::FontB, "FontB", "1B 0F"},
-      {&TDovraPosComandos::ItalicOn, "ItalicOn", "1B 34 01"},
-      {&TDovraPosComandos::PageModeOn, "PageModeOn", ""},
-      {&TDovraPosComandos::BoldOn, "BoldOn", "1B 45"},
-      {&TDovraPosComandos::UnderlineOn, "UnderlineOn", "1B 2D 01"},
-      {&TDovraPosComandos::LineBreak, "LineBreak", "0A"},
-      {&TDovraPosComandos::Reset, "Reset", "1B 40"},
-  };
-  ExpectCommandTable(Dialect().Commands(), rows);
-}
 
 TEST_F(DarumaTest, FontsAndFixedCommands) {
   const std::pair<const char*, const char*> cases[] = {
       {"<i>", "1B 34 01"}, {"</i>", "1B 34 00"}, {"<a>", "1B 77 01"}, {"</a>", "1B 77 00"},
       {"</fa>", "14"},     {"</fb>", "1B 0F"},   {"</c>", "12"},      {"<in>", ""},
       {"</in>", ""},       {"<mp>", ""},         {"</mp>", ""},       {"</fn>", "1B 21 00 12"},
-      {"</beep>", "07"},   {"</ce>", "1B 6A 01"},
+      {"</beep>", "07"},   {"</ce>", "1B 6A 01"}, {"</ae>", "1B 6A 00"}, {"</ad>", "1B 6A 02"},
+      {"<n>", "1B 45"},    {"</n>", "1B 46"},     {"<e>", "1B 57 01"},  {"</e>", "1B 57 00"},
+      {"<c>", "1B 0F"},    {"<s>", "1B 2D 01"},   {"</s>", "1B 2D 00"}, {"</reset>", "1B 40"},
+      {"</lf>", "20 0A"},
   };
   for (const auto& [tag, hex] : cases) EXPECT_EQ(AsHex(printer.TraduzirTag(tag)), H(hex)) << tag;
+  printer.SetLinhasEntreCupons(0);
+  EXPECT_EQ(AsHex(printer.TraduzirTag("</corte_total>")), H("1B 6D"));
+  EXPECT_EQ(AsHex(printer.TraduzirTag("</corte_parcial>")), H("1B 6D"));
 
   // Code pages are never selected in the printer; the logo and the drawer are fixed.
   for (TDovraPosPaginaCodigo page : {pcNone, pc437, pc850, pc852, pc860, pcUTF8, pc1252})

@@ -17,15 +17,19 @@ class EscDieboldTest : public testing::DialectTest {
   EscDieboldTest() : DialectTest(ppEscDiebold) {}
 };
 
+// Every simple tag but the logo sends what it sends on an ESC/POS Epson printer.
 TEST_F(EscDieboldTest, KeepsTheEscPosCommands) {
   EXPECT_EQ(Dialect().ModelName(), "EscDiebold");
-  EXPECT_NE(dynamic_cast<TDovraEscPosEpson*>(&Dialect()), nullptr);
-  const TDovraPosComandos& c = Dialect().Commands();
-  EXPECT_EQ(AsHex(c.Reset), "1B 40");
-  EXPECT_EQ(AsHex(c.LineBreak), "0A");
-  EXPECT_EQ(AsHex(c.FullCut), "1D 56 00");
-  EXPECT_EQ(AsHex(c.AlignCenter), "1B 61 01");
-  EXPECT_EQ(AsHex(c.Beep), "1B 28 41 05 00 61 64 01 32 32");
+  TDovraPosPrinter diebold, escPos;
+  diebold.SetModelo(ppEscDiebold);
+  escPos.SetModelo(ppEscPosEpson);
+  std::vector<std::string> tags;
+  diebold.ListTags(tags, false);
+  for (const std::string& tag : tags) {
+    if (tag == "</logo>" || diebold.TagProcessor().Tags().Find(tag)->IsBlock()) continue;
+    EXPECT_EQ(AsHex(diebold.TraduzirTag(tag)), AsHex(escPos.TraduzirTag(tag))) << tag;
+  }
+  EXPECT_EQ(AsHex(printer.TraduzirTag("</ce>")), "1B 61 01");
   EXPECT_EQ(AsHex(Dialect().InitCommand()), "1B 32 1B 74 02");
   EXPECT_EQ(AsHex(Dialect().CodePageCommand(pc1252)), "1B 74 10");
   EXPECT_EQ(AsHex(Dialect().DrawerCommand(2)), "1B 70 01 32 C8");

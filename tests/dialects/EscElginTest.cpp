@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <dovrapos/dialects/DovraEscElgin.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
@@ -22,39 +23,23 @@ class ElginTest : public testing::DialectTest {
 };
 
 TEST_F(ElginTest, VoxSelectsElginOnTopOfBematech) {
-  EXPECT_NE(dynamic_cast<TDovraEscElgin*>(&Dialect()), nullptr);
-  EXPECT_NE(dynamic_cast<TDovraEscBematech*>(&Dialect()), nullptr);
   EXPECT_EQ(Dialect().ModelName(), "EscElgin");
   EXPECT_DOUBLE_EQ(Dialect().ColumnRatios().Condensada, 0.75);
   EXPECT_DOUBLE_EQ(Dialect().ColumnRatios().Expandida, 2.0);
 }
 
-TEST_F(ElginTest, CommandTableIsBematechs) {
+// Every simple tag sends what it sends on a Bematech printer.
+TEST_F(ElginTest, SimpleTagsAreBematechs) {
   TDovraPosPrinter bematech;
   bematech.SetModelo(ppEscBematech);
-  const TDovraPosComandos& a = Dialect().Commands();
-  const TDovraPosComandos& b = bematech.Dialect().Commands();
-  std::string TDovraPosComandos::*const fields[] = {
-      &TDovraPosComandos::Beep,          &TDovraPosComandos::AlignCenter,
-      &TDovraPosComandos::AlignRight,    &TDovraPosComandos::AlignLeft,
-      &TDovraPosComandos::PartialCut,    &TDovraPosComandos::DoubleHeightOff,
-      &TDovraPosComandos::InvertedOff,   &TDovraPosComandos::PageModeOff,
-      &TDovraPosComandos::DefaultLineSpacing, &TDovraPosComandos::PrintPage,
-      &TDovraPosComandos::DoubleHeightOn, &TDovraPosComandos::InvertedOn,
-      &TDovraPosComandos::NormalFont,    &TDovraPosComandos::CondensedOn,
-      &TDovraPosComandos::FullCut,       &TDovraPosComandos::LineSpacing,
-      &TDovraPosComandos::ExpandedOn,    &TDovraPosComandos::CondensedOff,
-      &TDovraPosComandos::ExpandedOff,   &TDovraPosComandos::ItalicOff,
-      &TDovraPosComandos::BoldOff,       &TDovraPosComandos::UnderlineOff,
-      &TDovraPosComandos::FontA,         &TDovraPosComandos::FontB,
-      &TDovraPosComandos::ItalicOn,      &TDovraPosComandos::PageModeOn,
-      &TDovraPosComandos::BoldOn,        &TDovraPosComandos::UnderlineOn,
-      &TDovraPosComandos::LineBreak,     &TDovraPosComandos::Reset,
-  };
-  for (std::size_t i = 0; i < std::size(fields); ++i)
-    EXPECT_EQ(AsHex(a.*fields[i]), AsHex(b.*fields[i])) << "field #" << i + 1;
-  EXPECT_EQ(AsHex(a.FullCut), H("1B 77"));
-  EXPECT_EQ(AsHex(a.LineBreak), H("0A"));
+  std::vector<std::string> tags;
+  printer.ListTags(tags, false);
+  for (const std::string& tag : tags) {
+    if (printer.TagProcessor().Tags().Find(tag)->IsBlock()) continue;
+    EXPECT_EQ(AsHex(printer.TraduzirTag(tag)), AsHex(bematech.TraduzirTag(tag))) << tag;
+  }
+  printer.SetLinhasEntreCupons(0);
+  EXPECT_EQ(AsHex(printer.TraduzirTag("</corte_total>")), H("1B 77"));
 }
 
 // Everything but the QR code and the status comes from Bematech.

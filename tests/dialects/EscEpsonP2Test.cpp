@@ -17,40 +17,7 @@ class EscEpsonP2Test : public testing::DialectTest {
   EscEpsonP2Test() : DialectTest(ppEscEpsonP2) {}
 };
 
-TEST_F(EscEpsonP2Test, CommandTable) {
-  const std::vector<testing::TCommandRow> rows = {
-      {&TDovraPosComandos::Beep, "Beep", ""},
-      {&TDovraPosComandos::AlignCenter, "AlignCenter", ""},
-      {&TDovraPosComandos::AlignRight, "AlignRight", ""},
-      {&TDovraPosComandos::AlignLeft, "AlignLeft", ""},
-      {&TDovraPosComandos::PartialCut, "PartialCut", ""},
-      {&TDovraPosComandos::DoubleHeightOff, "DoubleHeightOff", ""},
-      {&TDovraPosComandos::InvertedOff, "InvertedOff", ""},
-      {&TDovraPosComandos::PageModeOff, "PageModeOff", ""},
-      {&TDovraPosComandos::DefaultLineSpacing, "DefaultLineSpacing", "1B 32"},
-      {&TDovraPosComandos::PrintPage, "PrintPage", ""},
-      {&TDovraPosComandos::DoubleHeightOn, "DoubleHeightOn", ""},
-      {&TDovraPosComandos::InvertedOn, "InvertedOn", ""},
-      {&TDovraPosComandos::NormalFont, "NormalFont", "0F"},
-      {&TDovraPosComandos::CondensedOn, "CondensedOn", "0F"},
-      {&TDovraPosComandos::FullCut, "FullCut", ""},
-      {&TDovraPosComandos::LineSpacing, "LineSpacing", "1B 33"},
-      {&TDovraPosComandos::ExpandedOn, "ExpandedOn", "1B 57 31"},
-      {&TDovraPosComandos::CondensedOff, "CondensedOff", "12"},
-      {&TDovraPosComandos::ExpandedOff, "ExpandedOff", "1B 57 30"},
-      {&TDovraPosComandos::ItalicOff, "ItalicOff", "1B 35"},
-      {&TDovraPosComandos::BoldOff, "BoldOff", "1B 48"},
-      {&TDovraPosComandos::UnderlineOff, "UnderlineOff", "1B 2D 00"},
-      {&TDovraPosComandos::FontA, "FontA", "12"},
-      {&TDovraPosComandos::FontB, "FontB", "0F"},
-      {&TDovraPosComandos::ItalicOn, "ItalicOn", "1B 34"},
-      {&TDovraPosComandos::PageModeOn, "PageModeOn", ""},
-      {&TDovraPosComandos::BoldOn, "BoldOn", "1B 47"},
-      {&TDovraPosComandos::UnderlineOn, "UnderlineOn", "1B 2D 01"},
-      {&TDovraPosComandos::LineBreak, "LineBreak", "0A"},
-      {&TDovraPosComandos::Reset, "Reset", "1B 40 0F"},
-  };
-  ExpectCommandTable(Dialect().Commands(), rows);
+TEST_F(EscEpsonP2Test, ModelNameAndRatios) {
   EXPECT_EQ(Dialect().ModelName(), "EscEpsonP2");
   EXPECT_EQ(Dialect().ColumnRatios().Condensada, 0.75);
   EXPECT_EQ(Dialect().ColumnRatios().Expandida, 2.0);
@@ -99,7 +66,9 @@ TEST_F(EscEpsonP2Test, TagsOfAPlainTextPrinter) {
       {"</corte_total>", "20 0A 20 0A"}, {"</corte_parcial>", "20 0A 20 0A"},
       {"</ce>", ""},                 {"</beep>", ""},              {"</abre_gaveta>", ""},
       {"</logo>", ""},               {"<mp>", ""},                 {"</mp_configurar>", ""},
-      {"</lf>", "20 0A"},
+      {"</lf>", "20 0A"},            {"</ae>", ""},                {"</ad>", ""},
+      {"</fb>", "0F"},               {"</fa>", "12"},              {"<a>", ""},
+      {"<in>", ""},                  {"</mp>", ""},                {"</mp_imprimir>", ""},
   };
   for (const Case& c : simple) EXPECT_EQ(AsHex(printer.TraduzirTag(c.tag)), c.hex) << c.tag;
 

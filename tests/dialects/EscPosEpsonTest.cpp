@@ -26,40 +26,21 @@ class EscPosEpsonTest : public testing::DialectTest {
   EscPosEpsonTest() : DialectTest(ppEscPosEpson) {}
 };
 
-TEST_F(EscPosEpsonTest, CommandTable) {
-  const std::vector<testing::TCommandRow> rows = {
-      {&TDovraPosComandos::Beep, "Beep", "1B 28 41 05 00 61 64 01 32 32"},
-      {&TDovraPosComandos::AlignCenter, "AlignCenter", "1B 61 01"},
-      {&TDovraPosComandos::AlignRight, "AlignRight", "1B 61 02"},
-      {&TDovraPosComandos::AlignLeft, "AlignLeft", "1B 61 00"},
-      {&TDovraPosComandos::PartialCut, "PartialCut", "1D 56 01"},
-      {&TDovraPosComandos::DoubleHeightOff, "DoubleHeightOff", "1D 21 00"},
-      {&TDovraPosComandos::InvertedOff, "InvertedOff", "1D 42 00"},
-      {&TDovraPosComandos::PageModeOff, "PageModeOff", "1B 53"},
-      {&TDovraPosComandos::DefaultLineSpacing, "DefaultLineSpacing", "1B 32"},
-      {&TDovraPosComandos::PrintPage, "PrintPage", "1B 0C"},
-      {&TDovraPosComandos::DoubleHeightOn, "DoubleHeightOn", "1D 21 01"},
-      {&TDovraPosComandos::InvertedOn, "InvertedOn", "1D 42 01"},
-      {&TDovraPosComandos::NormalFont, "NormalFont", "1B 21 00"},
-      {&TDovraPosComandos::CondensedOn, "CondensedOn", "0F"},
-      {&TDovraPosComandos::FullCut, "FullCut", "1D 56 00"},
-      {&TDovraPosComandos::LineSpacing, "LineSpacing", "1B 33"},
-      {&TDovraPosComandos::ExpandedOn, "ExpandedOn", "1D 21 10"},
-      {&TDovraPosComandos::CondensedOff, "CondensedOff", "12"},
-      {&TDovraPosComandos::ExpandedOff, "ExpandedOff", "1D 21 00"},
-      {&TDovraPosComandos::ItalicOff, "ItalicOff", "1B 35"},
-      {&TDovraPosComandos::BoldOff, "BoldOff", "1B 45 00"},
-      {&TDovraPosComandos::UnderlineOff, "UnderlineOff", "1B 2D 00"},
-      {&TDovraPosComandos::FontA, "FontA", "1B 4D 00"},
-      {&TDovraPosComandos::FontB, "FontB", "1B 4D 01"},
-      {&TDovraPosComandos::ItalicOn, "ItalicOn", "1B 34"},
-      {&TDovraPosComandos::PageModeOn, "PageModeOn", "1B 4C"},
-      {&TDovraPosComandos::BoldOn, "BoldOn", "1B 45 01"},
-      {&TDovraPosComandos::UnderlineOn, "UnderlineOn", "1B 2D 01"},
-      {&TDovraPosComandos::LineBreak, "LineBreak", "0A"},
-      {&TDovraPosComandos::Reset, "Reset", "1B 40"},
-  };
-  ExpectCommandTable(Dialect().Commands(), rows);
+// The tags whose bytes are fixed commands of the language (no feed before the cuts).
+TEST_F(EscPosEpsonTest, FixedCommandTags) {
+  printer.SetLinhasEntreCupons(0);
+  testing::ExpectTagBytes(printer, {
+      {"</ae>", "1B 61 00"},          {"</ce>", "1B 61 01"},       {"</ad>", "1B 61 02"},
+      {"</beep>", "1B 28 41 05 00 61 64 01 32 32"},
+      {"</corte_parcial>", "1D 56 01"}, {"</corte_total>", "1D 56 00"},
+      {"</lf>", "20 0A"},
+      {"</fb>", "1B 4D 01"},          {"</fa>", "1B 4D 00"},
+      {"<i>", "1B 34"},               {"</i>", "1B 35"},
+      {"<in>", "1D 42 01"},           {"</in>", "1D 42 00"},
+      {"<a>", "1B 21 10"},            {"</fn>", "1B 21 00"},
+      {"<mp>", "1B 4C"},              {"</mp_imprimir>", "1B 0C"}, {"</mp>", "1B 0C 1B 53"},
+      {"</reset>", "1B 40"},          {"</zera>", "1B 40 1B 32 1B 74 02"},
+  });
   EXPECT_EQ(Dialect().ModelName(), "EscPosEpson");
   EXPECT_EQ(Dialect().ColumnRatios().Condensada, 0.75);
   EXPECT_EQ(Dialect().ColumnRatios().Expandida, 2.0);

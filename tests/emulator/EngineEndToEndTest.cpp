@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include "emulator/responder/Responder.h"
 #include "tests/emulator/EmulatorTestSupport.h"
 
 namespace dovra::emulator::test {
@@ -19,20 +21,14 @@ const TConditions kAll{C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGaveta
 
 // What each model's status reading can see at all: Elgin's ENQ byte has no error and no busy
 // bit; plain text and ESC/P2 printers report nothing.
-TConditions Visible(TDovraPosPrinterModelo m) {
-  switch (m) {
-    case ppEscVox:
-      return {C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGavetaAberta, C::kOffline};
-    case ppTexto:
-    case ppEscEpsonP2:
-      return {};
-    default:
-      return kAll;
-  }
-}
+TConditions Visible(TDovraPosPrinterModelo m) { return MakeResponder(m, {})->Reportable(); }
 
-const TDovraPosPrinterModelo kModels[] = {ppTexto,  ppEscPosEpson, ppEscBematech, ppEscDaruma,
-                                          ppEscVox, ppEscDiebold,  ppEscEpsonP2};
+std::vector<TDovraPosPrinterModelo> AllModels() {
+  std::vector<TDovraPosPrinterModelo> models;
+  for (const TDovraPosModel& m : Models()) models.push_back(m.modelo);
+  return models;
+}
+const std::vector<TDovraPosPrinterModelo> kModels = AllModels();
 
 TServerOptions Options(TDovraPosPrinterModelo m, TConditions state = {}) {
   TServerOptions o;
@@ -176,11 +172,21 @@ TEST(EngineEndToEnd, HangingUpMidJobKeepsWhatArrived) {
   const std::vector<std::string> t = server.WaitForTranscripts(1);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0], "primeira linha\n");
+  // The printer is gone: sending may fail at once; if not, closing finds that it did not take
+  // everything. Either way the job is not reported as printed.
+  bool reported = false;
   try {
-    printer.Imprimir("segunda\n");  // the printer is gone; this may or may not fail at once
+    printer.Imprimir("segunda\n");
   } catch (const EDovraError&) {
+    reported = true;
   }
-  printer.Desativar();
+  try {
+    printer.Desativar();
+  } catch (const EDovraError&) {
+    reported = true;
+  }
+  EXPECT_TRUE(reported) << "a job the printer never took was reported as printed";
+  EXPECT_FALSE(printer.Device().Ativo());
 }
 
 // One receipt with every kind of element, printed through the engine.

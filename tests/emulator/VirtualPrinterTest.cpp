@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include "emulator/server/VirtualPrinter.h"
 #include "tests/emulator/EmulatorTestSupport.h"
 #include <dovrapos/util/BracketNotation.h>
@@ -106,9 +107,8 @@ TEST(VirtualPrinter, DecodingDoesNotDependOnHowReadsAreCut) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(1, 120),
       piece(1, 7);
-  const TDovraPosPrinterModelo models[] = {ppTexto,  ppEscPosEpson, ppEscBematech, ppEscDaruma,
-                                           ppEscVox, ppEscDiebold,  ppEscEpsonP2};
-  for (TDovraPosPrinterModelo m : models) {
+  for (const TDovraPosModel& model : Models()) {
+    const TDovraPosPrinterModelo m = model.modelo;
     for (int round = 0; round < 150; ++round) {
       std::string bytes(length(random), '\0');
       for (char& b : bytes) b = alphabet[pick(random)];

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <dovrapos/util/TagScan.h>
 #include "tests/engine/ReferenceTagTranslator.h"
 
 namespace dovra {
@@ -257,6 +259,48 @@ TEST(TagProcessorDifferentialTest, MatchesReferenceOnRandomTexts) {
     ASSERT_EQ(proc.TranslateText(text), expected) << "text: " << text << " ignorar: " << ignorar;
     ASSERT_EQ(procCalls.calls, refCalls.calls) << "text: " << text << " ignorar: " << ignorar;
   }
+}
+
+// The scanner reads sixteen bytes at a time: tags across those blocks, many brackets in one
+// block and a tag at the very end of the text, against the naive scanner, from every start.
+TEST(TagScanDifferentialTest, FindNextTagMatchesReferenceFromEveryStart) {
+  const std::vector<std::string> pieces = {"<", ">", "a", "b c", "<n>", "</ce>", "<<", ">>",
+                                           "texto longo sem tags", "<ean13>", "\n"};
+  std::mt19937 rng(7654321);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 30; n > 0; --n) text += pieces[rng() % pieces.size()];
+    for (std::size_t start = 0; start <= text.size() + 1; ++start) {
+      const FoundTag found = FindNextTag(text, start);
+      const auto [tag, position] = reference::NextTag(text, start == 0 ? 1 : start);
+      ASSERT_EQ(found.tag, tag) << testing::PrintToString(text) << " from " << start;
+      ASSERT_EQ(found.position, position) << testing::PrintToString(text) << " from " << start;
+    }
+  }
+}
+
+// Names of every length, found in a text in any letter case: short ones word by word, long
+// ones (over 24 bytes) apart, and a tag that ends the text exactly.
+TEST(TagLookupTest, NamesOfEveryLengthAreFoundInText) {
+  TDovraTagProcessor proc;
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 30; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
+    names.push_back("<" + name + ">");
+    proc.Tags().AddNew().SetName(name);
+  }
+  proc.SetSimpleTagCallback([](const std::string& tag) { return "[" + std::to_string(tag.size()) + "]"; });
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string expected = "[" + std::to_string(name.size()) + "]";
+    EXPECT_EQ(proc.TranslateText(upper), expected) << upper;
+    EXPECT_EQ(proc.TranslateText("x" + name + "y"), "x" + expected + "y") << name;
+    EXPECT_EQ(proc.Tags().IndexOf(upper), static_cast<std::size_t>(&name - names.data()));
+  }
+  EXPECT_EQ(proc.TranslateText("<abcdefghijklmnopqrstuvwxyzb>"), "<abcdefghijklmnopqrstuvwxyzb>");
+  EXPECT_EQ(proc.TranslateText("<ab"), "<ab");
 }
 
 }  // namespace

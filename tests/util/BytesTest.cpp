@@ -76,5 +76,30 @@ TEST(ErrorClassName, DovraNamesAndDemangledTypes) {
   EXPECT_EQ(ErrorClassName(base), "invalid_argument");
 }
 
+// Whatever byte of the needle the search starts from, the answer is where the needle is.
+TEST(ContainsBytes, FindsTheNeedleAnywhere) {
+  const std::string escPos = Hex("1B 32 1B 74 02");
+  struct Case {
+    std::string haystack, needle;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {escPos + "abc", escPos, true},
+      {"abc" + escPos, escPos, true},
+      {"\x1B\x32\x1B\x74" + std::string("\x03", 1) + escPos, escPos, true},
+      {Hex("1B 32 1B 74 03 02"), escPos, false},  // the rare byte is there, the rest is not
+      {Hex("02 1B 32 1B 74"), escPos, false},     // and before the place it could start
+      {Hex("1B 32 1B 74"), escPos, false},        // longer than the haystack
+      {"x2y", "2", true},
+      {"xyz", "2", false},
+      {"", "", true},
+      {"abc", "", true},
+      {std::string("a\0b", 3), std::string("\0b", 2), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContainsBytes(c.haystack, c.needle), c.expected)
+        << testing::PrintToString(c.haystack) << " / " << testing::PrintToString(c.needle);
+}
+
 }  // namespace
 }  // namespace dovra

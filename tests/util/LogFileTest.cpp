@@ -1,9 +1,13 @@
 // Writing bytes and log lines to files, and the log time stamps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 
+#include "tests/support/Bounded.h"
 #include "tests/support/TempFolder.h"
 #include <dovrapos/util/DovraErrors.h>
 #include <dovrapos/util/LogFile.h>
@@ -31,6 +35,22 @@ TEST_F(LogFile, AppendLogTextNeverFails) {
 
   EXPECT_NO_THROW(AppendLogText(folder.Path().string(), "linha", true));  // a folder, not a file
   EXPECT_NO_THROW(AppendLogText("", "linha", false));
+}
+
+// A log named after a FIFO is skipped without waiting: the print goes on.
+TEST_F(LogFile, AppendLogTextSkipsWhatIsNotARegularFile) {
+  const std::string fifo = folder.File("log.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::WithinOrEnd(std::chrono::seconds(10), "gravar o log numa FIFO sem leitor",
+                       [&] { AppendLogText(fifo, "linha", false); });
+  // With a reader waiting, still nothing is written to it.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  AppendLogText(fifo, "linha", false);
+  char c;
+  EXPECT_EQ(::read(reader, &c, 1), 0);
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(LogFile, EmptyBytesCreateAMissingFileButLeaveAnExistingOne) {

@@ -91,6 +91,15 @@ TEST(TextFit, FillAndCut) {
   }
 }
 
+TEST(TextFit, WrapWordsBreaksBetweenWordsAndIndents) {
+  EXPECT_EQ(WrapWords("  -x  ", "um dois tres quatro", 17), "  -x  um dois\n      tres quatro\n");
+  EXPECT_EQ(WrapWords("  -x  ", "um dois tres quatro", 16),
+            "  -x  um dois\n      tres\n      quatro\n");
+  EXPECT_EQ(WrapWords("ab ", "n\xC3\xBAmero um", 12), "ab n\xC3\xBAmero um\n");  // ú counts once
+  EXPECT_EQ(WrapWords("- ", "palavracomprida x", 6), "- palavracomprida\n  x\n");
+  EXPECT_EQ(WrapWords("- ", "", 10), "- \n");
+}
+
 TEST(TextFilter, KeepDigitsAndCharsInSet) {
   EXPECT_EQ(KeepDigits("R$ 1.234,56 (x9)"), "1234569");
   EXPECT_EQ(KeepDigits("sem numeros"), "");

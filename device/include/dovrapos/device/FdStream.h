@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,15 +31,18 @@ class EDovraStreamError : public EDovraError {
 //    after it stay buffered.
 //  - ReadAvailable(t) waits up to t for the first bytes, then returns everything received so
 //    far without waiting further; nothing within t raises the time-out error.
-//  - Write(data) writes as much as the write time-out allows and returns the count written;
-//    a short count is not an error. Interrupted calls (EINTR) are retried, never reported.
+//  - Write(data) writes until every byte is written or the write time-out passes without any
+//    byte taken, and returns the count written; a short count is not an error. Interrupted calls (EINTR) are retried, never reported.
 //  - A peer that hangs up (EOF, EPIPE, ECONNRESET, POLLHUP) raises an error at once
 //    (kRefusedOrUnreachable); no call ever blocks past its time-out.
 //  - With RaiseErrors() off, failures set Failed(), LastErrorCategory(), LastError() (the errno,
 //    0 when there is none) and LastErrorText(), and return an empty result or 0.
 //  - Bandwidth limits (bytes per second, 0 = none) pace writes and reads.
+//  - A reply is at most kMaxReplyBytes long: a read that would hold more fails (kFatal).
 class TFdStream {
  public:
+  static constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+
   virtual ~TFdStream();
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -63,6 +67,9 @@ class TFdStream {
   std::string ReadAvailable(int timeoutMs);
   // Drops every byte received and not yet read (the buffer and what the kernel holds).
   void DiscardInput();
+  // Drops what is received until nothing has arrived for `quietMs` (a late answer to an
+  // earlier question), for at most `limitMs` in all.
+  void DiscardUntilQuiet(int quietMs, int limitMs);
 
   // Told of open, close, configure, purge, write, read and error (see TSerialStatusReason).
   const TSerialStatusEvent& OnStatus() const { return onStatus_; }
@@ -73,6 +80,9 @@ class TFdStream {
   virtual std::string EndpointName() const = 0;
   virtual std::string ErrorClassName() const = 0;
   virtual void OnClosing() {}
+  // A count that grows while the peer takes bytes out of the connection's buffers (a socket's
+  // acknowledged bytes); writes count it as progress. 0 when there is no such count.
+  virtual std::uint64_t PeerProgress() const { return 0; }
 
   void Attach(int fd);
   int Fd() const { return fd_; }

@@ -32,8 +32,12 @@ class TSerialLine : public TFdStream {
   // pseudo-terminal); other failures raise.
   virtual bool SetRTS(bool on);
   virtual bool SetDTR(bool on);
-  // Discards the driver's input and output queues and every buffered, unread byte.
+  // Discards what the line received and was not read yet (the driver's input queue and the
+  // buffered bytes). Output still on its way to the other end is never thrown away.
   virtual void Purge();
+  // Waits until the driver has sent everything written (its output queue is empty), for at
+  // most `timeoutMs` without progress; false when it did not empty in time. Never raises.
+  bool Drain(int timeoutMs);
   // Writes a block within the write time-out and returns the count written.
   virtual std::size_t WriteBlock(const std::string& data) { return Write(data); }
 

@@ -23,6 +23,10 @@ class TSerialSettings {
   static constexpr int kMaxBaud = 4000000;
   static constexpr int kMinDataBits = 5;
   static constexpr int kMaxDataBits = 8;
+  // The ranges in which writes use the piece size and the pause: a larger piece is cut at
+  // 65536 bytes, a longer pause is 1000 ms (the stored values are kept as they were given).
+  static constexpr int kMaxSendBytesCount = 65536;
+  static constexpr int kMaxSendBytesInterval = 1000;
 
   int Baud() const { return baud_; }
   void SetBaud(int value);
@@ -52,8 +56,9 @@ class TSerialSettings {
   // Bytes per second in each direction; 0 = no limit.
   int MaxBandwidth() const { return maxBandwidth_; }
   void SetMaxBandwidth(int value) { maxBandwidth_ = value; }
-  // Size of the pieces a write is cut into (0 or less = the whole data at once) and the pause
-  // in milliseconds after each piece (0 or less = none).
+  // Size of the pieces a write is cut into (0 or less = the whole data at once; used up to
+  // kMaxSendBytesCount) and the pause in milliseconds after each piece (0 or less = none; used
+  // up to kMaxSendBytesInterval).
   int SendBytesCount() const { return sendBytesCount_; }
   void SetSendBytesCount(int value) { sendBytesCount_ = value; }
   int SendBytesInterval() const { return sendBytesInterval_; }

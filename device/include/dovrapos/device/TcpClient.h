@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,17 @@ class TTcpClient : public TFdStream {
 
   // Closes any previous connection, then connects within the connect time-out.
   void Connect(const std::string& host, const std::string& port);
-  // Sends the whole string (within the write time-out) or raises.
+  // Hands the whole string to the connection, or raises (the write time-out counts time
+  // without progress).
   void SendString(std::string_view data);
+  // Waits until the peer's TCP stack has acknowledged every byte sent: nothing left unsent or
+  // unacknowledged. Raises when the connection is reset or closed first
+  // (kRefusedOrUnreachable), or when the acknowledgements stop for the write time-out
+  // (kTimeout).
+  void WaitUntilAcknowledged();
+  // Bytes of this connection the peer's TCP stack has acknowledged; 0 when not connected or
+  // when the system does not tell.
+  std::uint64_t BytesAcknowledged() const;
   // Drops every received and unread byte; never fails.
   void Purge();
 
@@ -35,6 +45,7 @@ class TTcpClient : public TFdStream {
   std::string EndpointName() const override;
   std::string ErrorClassName() const override { return "ESocketError"; }
   void OnClosing() override;
+  std::uint64_t PeerProgress() const override { return BytesAcknowledged(); }
 
  private:
   int connectTimeoutMs_ = 0;

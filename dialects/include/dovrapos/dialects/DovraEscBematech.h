@@ -1,5 +1,5 @@
 // The Bematech dialect: Bematech receipt printers in their own command mode. Barcodes are the
-// ESC/POS ones without Code 128 code-set selectors.
+// ESC/POS ones without Code 128 code-set selectors. Status: GS F8 "1".
 #pragma once
 
 #include <string>
@@ -17,10 +17,10 @@ class TDovraEscBematech : public TDovraPosPrinterClass {
   std::string CodePageCommand(TDovraPosPaginaCodigo page) override;
   std::string LogoCommand() override;
   std::string DrawerCommand(int drawer) override;
+  // The base table lookup, written straight into the output.
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   // GS F9 20 00 (Bematech command mode), then line spacing and code page.
   std::string InitCommand() override;
-  // GS F8 "1": the first two bytes of the five-byte reply carry the flags.
-  void ReadStatus(TDovraPosStatusSet& status) override;
   // Model, serial number, firmware and cutter, from GS F9 27 n and GS F8 "1".
   std::string ReadInfo() override;
 };

@@ -1,4 +1,5 @@
-// The Elgin dialect: the Bematech command set with Elgin's own QR code and status reading.
+// The Elgin dialect: the Bematech command set with Elgin's own QR code and status reading
+// (ENQ, one byte).
 #pragma once
 
 #include <string>
@@ -12,8 +13,6 @@ class TDovraEscElgin : public TDovraEscBematech {
   explicit TDovraEscElgin(TDovraPosPrinter& printer);
 
   std::string QRCodeCommand(const std::string& data) override;
-  // ENQ: one status byte.
-  void ReadStatus(TDovraPosStatusSet& status) override;
 };
 
 }  // namespace dovra

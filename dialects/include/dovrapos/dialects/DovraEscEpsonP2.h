@@ -2,6 +2,8 @@
 // spacing and reset commands. The condensed font is this dialect's normal font.
 #pragma once
 
+#include <string>
+
 #include <dovrapos/dialects/DovraPosPrinterClass.h>
 
 namespace dovra {
@@ -9,6 +11,8 @@ namespace dovra {
 class TDovraEscEpsonP2 : public TDovraPosPrinterClass {
  public:
   explicit TDovraEscEpsonP2(TDovraPosPrinter& printer);
+  // The base table lookup, written straight into the output.
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
 };
 
 }  // namespace dovra

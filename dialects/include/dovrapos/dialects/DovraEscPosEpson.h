@@ -20,9 +20,14 @@ class TDovraEscPosEpson : public TDovraPosPrinterClass {
   // Condensed, expanded, bold, underline and double height go out as one ESC ! print mode,
   // built from the printer's font state with the requested change applied.
   std::string FontCommand(TDovraPosFontKind kind, bool turnOn) override;
+  void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out) override;
   std::string PageModeSetupCommand() override;
-  void ReadStatus(TDovraPosStatusSet& status) override;
   std::string ReadInfo() override;
+
+ private:
+  [[gnu::noinline]] void AppendOtherFontCommand(TDovraPosFontKind kind, bool turnOn,
+                                                std::string& out);
+  [[gnu::noinline]] void AppendInversionAndItalic(unsigned state, std::string& out) const;
 };
 
 // GS w, GS h, GS H and GS k (function B) for the symbology named by `tag` ("<ean13>",

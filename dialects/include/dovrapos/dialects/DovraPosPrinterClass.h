@@ -11,6 +11,10 @@
 namespace dovra {
 
 class TDovraPosPrinter;
+struct TStatusReading;
+
+// How long every dialect waits for a printer's reply to a query, in milliseconds.
+constexpr int kReplyTimeOutMs = 500;
 
 // The fixed commands of a dialect. An empty field means the dialect has no such command.
 struct TDovraPosComandos {
@@ -53,7 +57,8 @@ struct TDovraPosRazaoColunaFonte {
 };
 
 // The plain-text dialect, and the base of every printer command language: each derived class
-// fills its command table in its constructor and overrides only what its language supports.
+// fills its command table (and, when its printers answer status queries, its status reading)
+// in its constructor and overrides only what its language supports.
 class TDovraPosPrinterClass {
  public:
   explicit TDovraPosPrinterClass(TDovraPosPrinter& printer);
@@ -63,6 +68,8 @@ class TDovraPosPrinterClass {
 
   const TDovraPosComandos& Commands() const { return commands_; }
   const TDovraPosRazaoColunaFonte& ColumnRatios() const { return columnRatios_; }
+  // The model's name in the activation log ("EscElgin"); a dialect made by CreateDialect
+  // carries the name of its model's row, any other the plain-text one unless it sets its own.
   const std::string& ModelName() const { return modelName_; }
   TDovraPosPrinter& Printer() const { return printer_; }
 
@@ -78,15 +85,30 @@ class TDovraPosPrinterClass {
   virtual std::string FontCommand(TDovraPosFontKind kind, bool turnOn);
   virtual std::string PageModeSetupCommand();
   virtual void Configure();
+  // Runs the status reading the dialect set up (see StatusRules.h); adds nothing without one.
   virtual void ReadStatus(TDovraPosStatusSet& status);
   virtual std::string ReadInfo();
 
+  // FontCommand written at the end of `out`; the tags use this one. Here it calls FontCommand,
+  // so a dialect that overrides FontCommand alone is heard; the built-in dialects override
+  // both and write their command straight into the output.
+  virtual void AppendFontCommand(TDovraPosFontKind kind, bool turnOn, std::string& out);
+
  protected:
+  // The table lookup of the base FontCommand, written at the end of `out`.
+  void AppendFontField(TDovraPosFontKind kind, bool turnOn, std::string& out) const;
+
   TDovraPosComandos commands_;
   TDovraPosRazaoColunaFonte columnRatios_;
-  std::string modelName_ = "Texto";
+  std::string modelName_;
+  // The queries ReadStatus sends and how it decodes the replies; null: the printer is not asked.
+  const TStatusReading* statusReading_ = nullptr;
 
  private:
+  friend std::unique_ptr<TDovraPosPrinterClass> CreateDialect(TDovraPosPrinterModelo,
+                                                              TDovraPosPrinter&);
+  // The field of the command table that switches `kind`; nullptr for fkNormal.
+  const std::string* FontField(TDovraPosFontKind kind, bool turnOn) const;
   TDovraPosPrinter& printer_;
 };
 

@@ -19,12 +19,15 @@ namespace dovra {
 
 // Log and send event: the line (or bytes) and a flag the handler sets to take it over.
 using TDovraGravarLog = std::function<void(const std::string& aLogLine, bool& tratado)>;
+// Receives the bytes of one send (Compor).
+using TDovraPosSend = std::function<void(const std::string& bytes)>;
 
 // The printer: holds every print setting, owns the device, the current dialect and the tag
 // processor, translates tagged text and drives printing, status and identification reading.
 // Texts are byte strings; text from users is UTF-8 and is converted to the printer's code
 // page by the code-page step of Imprimir.
-class TDovraPosPrinter : public TDovraComponent {
+// (The translator base comes first: the tag processor calls it for every tag.)
+class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
  public:
   explicit TDovraPosPrinter(TDovraComponent* owner = nullptr);
   ~TDovraPosPrinter() override;
@@ -86,8 +89,19 @@ class TDovraPosPrinter : public TDovraComponent {
   // Operations.
   void Ativar();
   void Desativar();
+  // Compor, then each copy to the port.
   void Imprimir(const std::string& text, bool addLineBreak = false, bool decodificarTags = true,
                 bool convertCodePage = true, int copias = 1);
+  // The bytes Imprimir would send next, handed to `send` one copy at a time, as they would go to
+  // a port that is not serial (a file, say), without the port: nothing is opened, tested,
+  // written or asked (no status check), and the send event is not called. Everything else is
+  // as in Imprimir: the buffered lines go in front and the buffer is emptied, the code page,
+  // line-break and tag steps run (tags change the font state and settings as in printing), the
+  // initialisation command goes in front of the first send while Initialized is false, and
+  // with ControlePorta every copy starts afresh, as after a reopening. Copies that come out
+  // empty are not handed over.
+  void Compor(const std::string& text, bool addLineBreak, bool decodificarTags,
+              bool convertCodePage, int copias, const TDovraPosSend& send);
   void PrintLine(const std::string& text);
   void EnviarStringDevice(std::string bytes);
   void SetDeviceActive(bool on);
@@ -109,6 +123,35 @@ class TDovraPosPrinter : public TDovraComponent {
   void WriteLogLine(const std::string& line, bool translateUnprintable, bool addTimestamp);
 
  private:
+  friend struct TDovraPosVocabulary;
+
+  // The tag processor's translator: the vocabulary rows, in registration order.
+  void TranslateTag(std::size_t index, const TDovraTag& tag, std::string& out) override;
+  void TranslateBlock(std::size_t index, const TDovraTag& tag, const std::string& content,
+                      std::string& out) override;
+
+  // The buffered lines, each followed by the dialect's line break; the buffer is emptied.
+  std::string TakeBufferedLines();
+  // The two log lines of a print: the copies and flags, then the text.
+  void LogImprimir(const std::string& data, int copias, bool decodificarTags);
+  // What Imprimir does once its checks passed and the buffered lines are in `data`: the log,
+  // the composition, then every copy prepared for sending (on a port opened first, with
+  // openPort) and handed to `send`.
+  void ComposeCopies(std::string& data, const std::string& text, bool addLineBreak,
+                     bool decodificarTags, bool convertCodePage, int copias, bool openPort,
+                     const TDovraPosSend& send);
+  // The code-page, line-break and tag steps and the line break after the text, written at the
+  // end of `out`.
+  void ComposeText(const std::string& data, bool addLineBreak, bool decodificarTags,
+                   bool convertCodePage, std::string& out);
+  // A buffer for ComposeText holding, while the printer is not initialised, the
+  // initialisation command in front: the room it takes is returned.
+  std::size_t StartComposition(std::string& buffer, std::size_t expectedSize);
+  // The initialisation step of a send on the composed buffer[room...]: decides (and logs)
+  // whether the initialisation command goes in front, puts it there, and leaves in buffer
+  // exactly the bytes to send.
+  void PrepareSend(std::string& buffer, std::size_t room);
+  void SendPrepared(const std::string& bytes);
   void EnsurePortOpen();
   void EnsurePortClosed();
   void FlushLineBufferIfFull();

@@ -8,6 +8,8 @@
 
 namespace dovra {
 
+// The printer models, in the order of the ordinal Pdv.ini stores. Each has its row (names,
+// dialect, what it answers) in the model table, <dovrapos/dialects/DovraPosModels.h>.
 enum TDovraPosPrinterModelo : int {
   ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox, ppEscDiebold, ppEscEpsonP2
 };
@@ -26,7 +28,7 @@ enum TDovraPosDirecao : std::uint8_t {
   dirEsquerdaParaDireita, dirTopoParaBaixo, dirDireitaParaEsquerda, dirBaixoParaTopo
 };
 
-constexpr int kModeloCount = 7;
+constexpr int kModeloCount = ppEscEpsonP2 + 1;  // the model table checks it
 constexpr int kPaginaCodigoCount = 7;
 constexpr int kTipoStatusCount = 9;
 

@@ -53,6 +53,10 @@ class OutputFile {
   void Write(std::string_view data);
   // A close interrupted by a signal counts as done: the descriptor is gone either way.
   void Close();
+  // For writers that wait on the descriptor themselves (poll).
+  int Descriptor() const { return fd_.Get(); }
+  // Raises the EWriteError of a failed write, naming the file.
+  [[noreturn]] void RaiseWriteError(int err) const;
 
  private:
   std::string Quoted() const;

@@ -27,8 +27,10 @@ class TIniFile {
   // Same as Load(fileName).
   explicit TIniFile(const std::string& fileName);
 
-  // Reads the file. A missing file (or missing folder) gives an empty INI; any other
-  // failure raises EFileError naming the file. The name is kept for Save().
+  // Reads the file. A missing file (or missing folder) gives an empty INI; anything that is
+  // not a regular file (a FIFO, a device, a folder) and a file over 1 MiB are refused without
+  // waiting, and any other failure raises EFileError naming the file. The name is kept for
+  // Save().
   void Load(const std::string& fileName);
   // Takes the contents from memory; the file name is kept for Save().
   void LoadFromText(std::string_view text, const std::string& fileName = "");
@@ -61,8 +63,12 @@ class TIniFile {
 
   // Writes the contents to FileName() atomically: a temporary file beside it is written,
   // flushed to disk and renamed over the file, so the old file stays intact when anything
-  // fails. A symbolic link is followed and its target replaced. Raises EFileError naming
-  // the file and the system's reason.
+  // fails; it gets the file's owner, group and mode. A symbolic link is followed and its target
+  // replaced. When the folder takes no new file but the file may be written, or its owner and
+  // group cannot be given to a new file, the file is rewritten in place (the whole content,
+  // then fsync). A file that may not be written (no write permission, or none for anyone) and
+  // one that is not a regular file are refused. Temporary files left by saves that were killed
+  // half-way are removed. Raises EFileError naming the file and the reason.
   void Save() const;
 
  private:

@@ -12,6 +12,11 @@ std::string ReplaceLineBreaks(std::string_view text, std::string_view newBreak);
 // test that lets callers skip the copy); false means it may change it.
 bool LineBreaksUnchanged(std::string_view text, std::string_view newBreak);
 
+// Every CR LF, lone CR and lone LF of text written as newBreak at the end of out, with no
+// exception for texts of blanks (that is ReplaceLineBreaks' decision on a whole text). A text
+// may be given in pieces cut anywhere but between a CR and an LF.
+void AppendReplacingLineBreaks(std::string_view text, std::string_view newBreak, std::string& out);
+
 // The text without one final line break (CR LF or LF), as a text file's last line is read.
 std::string_view WithoutOneFinalLineBreak(std::string_view text);
 

@@ -9,8 +9,9 @@ namespace dovra {
 void WriteBytesToFile(const std::string& fileName, std::string_view bytes, bool append,
                       bool addLineBreak, bool createFolders);
 
-// Appends one line ending in CR LF to a log file. Never fails: errors are swallowed,
-// and a file in a missing folder is simply not written.
+// Appends one line ending in CR LF to a log file. Never fails and never waits: errors are
+// swallowed, a file in a missing folder is simply not written, and anything that is not a
+// regular file (a FIFO, a device, a folder) is skipped.
 void AppendLogText(const std::string& fileName, std::string_view bytes, bool translate);
 
 // Local time as "dd/mm hh:nn:ss:zzz" (log lines) and "dd/mm/yy hh:nn:ss:zzz" (activation blocks).

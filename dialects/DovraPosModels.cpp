@@ -1,0 +1,85 @@
+// The model table. A new printer language is its dialect's file pair, its value in
+// TDovraPosPrinterModelo and one row here.
+#include <dovrapos/dialects/DovraPosModels.h>
+
+#include <iterator>
+
+#include <dovrapos/dialects/DovraEscBematech.h>
+#include <dovrapos/dialects/DovraEscDaruma.h>
+#include <dovrapos/dialects/DovraEscDiebold.h>
+#include <dovrapos/dialects/DovraEscElgin.h>
+#include <dovrapos/dialects/DovraEscEpsonP2.h>
+#include <dovrapos/dialects/DovraEscPosEpson.h>
+#include <dovrapos/dialects/DovraPosPrinterClass.h>
+
+namespace dovra {
+
+namespace {
+
+template <typename Dialect>
+std::unique_ptr<TDovraPosPrinterClass> Make(TDovraPosPrinter& printer) {
+  return std::make_unique<Dialect>(printer);
+}
+
+constexpr bool kAsks = true;
+constexpr bool kSilent = false;
+
+// ppEscVox has no class of its own: its printers speak Elgin's language.
+constexpr TDovraPosModel kModels[] = {
+    // value         name              dialect        factory                        status   identification
+    {ppTexto,       "ppTexto",       "Texto",       Make<TDovraPosPrinterClass>, kSilent, kSilent},
+    {ppEscPosEpson, "ppEscPosEpson", "EscPosEpson", Make<TDovraEscPosEpson>,     kAsks,   kAsks},
+    {ppEscBematech, "ppEscBematech", "EscBematech", Make<TDovraEscBematech>,     kAsks,   kAsks},
+    {ppEscDaruma,   "ppEscDaruma",   "EscDaruma",   Make<TDovraEscDaruma>,       kAsks,   kAsks},
+    {ppEscVox,      "ppEscVox",      "EscElgin",    Make<TDovraEscElgin>,        kAsks,   kAsks},
+    {ppEscDiebold,  "ppEscDiebold",  "EscDiebold",  Make<TDovraEscDiebold>,      kAsks,   kSilent},
+    {ppEscEpsonP2,  "ppEscEpsonP2",  "EscEpsonP2",  Make<TDovraEscEpsonP2>,      kSilent, kSilent},
+};
+
+constexpr bool RowsFollowTheEnumeration() {
+  for (std::size_t i = 0; i < std::size(kModels); ++i)
+    if (kModels[i].modelo != static_cast<TDovraPosPrinterModelo>(i)) return false;
+  return std::size(kModels) == kModeloCount;
+}
+static_assert(RowsFollowTheEnumeration(), "one row per model, in the order of the enumeration");
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::span<const TDovraPosModel> Models() { return kModels; }
+
+const TDovraPosModel* FindModel(TDovraPosPrinterModelo modelo) {
+  const int i = static_cast<int>(modelo);
+  if (i < 0 || static_cast<std::size_t>(i) >= std::size(kModels)) return nullptr;
+  return &kModels[i];
+}
+
+const TDovraPosModel* FindModel(std::string_view name) {
+  for (const TDovraPosModel& m : kModels)
+    if (SameIgnoringCase(name, m.name)) return &m;
+  return nullptr;
+}
+
+std::unique_ptr<TDovraPosPrinterClass> CreateDialect(TDovraPosPrinterModelo modelo,
+                                                     TDovraPosPrinter& printer) {
+  const TDovraPosModel* m = FindModel(modelo);
+  if (m == nullptr) m = &kModels[ppTexto];
+  std::unique_ptr<TDovraPosPrinterClass> dialect = m->createDialect(printer);
+  dialect->modelName_ = m->dialectName;
+  return dialect;
+}
+
+const char* DialectModelName(TDovraPosPrinterModelo modelo) {
+  const TDovraPosModel* m = FindModel(modelo);
+  return m ? m->dialectName : kModels[ppTexto].dialectName;
+}
+
+}  // namespace dovra
