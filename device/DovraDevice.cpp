@@ -2,6 +2,7 @@
 // purging through the transport of the current kind, time-outs and copying.
 #include <dovrapos/device/DovraDevice.h>
 
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -43,6 +44,37 @@ void TDovraDevice::SetSpooler(std::shared_ptr<IPrintSpooler> spooler) { spooler_
 IPrintSpooler& TDovraDevice::Spooler() {
   if (!spooler_) spooler_ = SystemSpooler();
   return *spooler_;
+}
+
+std::string TDovraDevice::SystemPath(const std::string& path) const {
+  return path.starts_with("/dev/") ? roots_.dev + path.substr(4) : path;
+}
+
+bool TDovraDevice::LinksToUsbPrinter(const std::string& name) const {
+  namespace fs = std::filesystem;
+  if (!name.starts_with("/dev/")) return false;
+  std::error_code ec;
+  fs::path at = SystemPath(name);
+  // Link by link, so that a printer's device file is recognised whatever it is itself.
+  for (int hop = 0; hop < 8 && fs::is_symlink(at, ec); ++hop) {
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return false;
+    at = (target.is_absolute() ? fs::path(SystemPath(target.string()))
+                               : at.parent_path() / target).lexically_normal();
+    const std::string inside =
+        at.lexically_relative(fs::path(roots_.dev).lexically_normal()).string();
+    if (inside.starts_with("usb/lp")) return true;
+  }
+  return false;
+}
+
+void TDovraDevice::SetPortStatusReader(std::shared_ptr<IPrinterPortStatusReader> reader) {
+  portStatusReader_ = std::move(reader);
+}
+
+IPrinterPortStatusReader& TDovraDevice::PortStatusReader() {
+  if (!portStatusReader_) portStatusReader_ = KernelPrinterPortStatus();
+  return *portStatusReader_;
 }
 
 TSerialLine& TDovraDevice::SerialLine() {
@@ -117,7 +149,8 @@ const TPortRule& TDovraDevice::MatchPortRule(const std::string& name) {
                            }
                          }
                          return *printers;
-                       }};
+                       },
+                       [&] { return LinksToUsbPrinter(name); }};
   const std::vector<TPortRule>& rules = PortRules();
   const TPortRule* match = &rules.back();
   for (const TPortRule& rule : rules) {
@@ -141,6 +174,10 @@ std::string TDovraDevice::GetPrinterFileName() {
 }
 
 bool TDovraDevice::CanAnswer() const { return transport_->CanAnswer(); }
+
+bool TDovraDevice::KeepsPortStatus() const { return transport_->KeepsPortStatus(); }
+
+std::optional<TPrinterPortStatus> TDovraDevice::ReadPortStatus() { return transport_->PortStatus(); }
 
 bool TDovraDevice::KeepsPrinterStateWhileClosed() const {
   return transport_->KeepsPrinterStateWhileClosed();
