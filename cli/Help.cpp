@@ -109,7 +109,8 @@ std::string HelpText(Command command) {
           "  tags       lista as tags válidas com a ajuda de cada uma\n"
           "  status     lê o status da impressora\n"
           "  info       lê a identificação da impressora\n"
-          "  portas     lista as portas disponíveis\n\n"
+          "  portas     lista as portas disponíveis\n"
+          "  servir     serviço de impressão HTTP para páginas web (dovrapos servir --help)\n\n"
           "Use \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
       break;
   }

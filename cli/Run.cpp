@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include <dovrapos/service/ServeCommand.h>
 #include <dovrapos/util/DovraErrors.h>
 
 namespace dovra::cli {
@@ -36,6 +37,10 @@ int Dispatch(const Options& o) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  // The print service keeps its own command line.
+  if (!args.empty() && args[0] == "servir") {
+    return service::RunServeCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
   int status;
   try {
     Options o = ParseCommandLine(args);

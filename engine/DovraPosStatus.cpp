@@ -1,7 +1,5 @@
 // Status and identification reading, and the query exchange the dialects use for them.
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
@@ -106,7 +104,7 @@ std::string TDovraPosPrinter::SendAndReceive(const std::string& cmd, std::uint8_
   try {
     device_->SetTimeOutMilissegundos(timeOutMs);
     device_->EnviaString(cmd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    device_->Pause(10);
     if (waitForTerminator)
       reply = device_->LeString(timeOutMs, 0, std::string(1, static_cast<char>(bytesToRead)));
     else

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/PdvIni.h>
 
 namespace dovra {
@@ -25,7 +26,9 @@ TPdvSettingField<T> Field(T PdvSettings::*member, T startupDefault, Read read, A
   return {member, std::move(startupDefault), std::move(read), std::move(apply)};
 }
 
-const char* ModeloName(int position) { return NameOf(static_cast<TDovraPosPrinterModelo>(position)); }
+// The model list is the model table's, in its order.
+int LastModelo() { return static_cast<int>(Models().size()) - 1; }
+const char* ModeloName(int position) { return Models()[static_cast<std::size_t>(position)].name; }
 const char* PaginaCodigoName(int position) {
   return NameOf(static_cast<TDovraPosPaginaCodigo>(position));
 }
@@ -33,7 +36,7 @@ const char* PaginaCodigoName(int position) {
 std::vector<TPdvSetting> Rows() {
   return {
       {.section = kPosPrinter, .key = "Modelo", .kind = K::ListPosition,
-       .minimum = 0, .maximum = kModeloCount - 1, .itemName = ModeloName,
+       .minimum = 0, .maximum = LastModelo(), .itemName = ModeloName,
        .field = Field(&PdvSettings::Modelo, int{ppEscPosEpson},
                       [](P& p) -> int { return p.Modelo(); },
                       [](P& p, int v) { p.SetModelo(static_cast<TDovraPosPrinterModelo>(v)); }),

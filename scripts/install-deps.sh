@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev xvfb xauth
   libzint-dev fonts-dejavu-core
   valgrind
+  libcpp-httplib-dev libsqlite3-dev chromium chromium-driver
 )
 
 missing=()

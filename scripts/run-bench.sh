@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of a build folder: scripts/run-bench.sh <builddir> [Google Benchmark options]
 # First the in-process ones (dovra_bench, when Google Benchmark was found), then the
-# whole-process figures of dovrapos traduzir (dovra_process_bench).
+# whole-process figures of dovrapos traduzir (dovra_process_bench), then dovrapos servir under
+# load (dovra_bench_servico).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -25,3 +26,8 @@ fi
 echo "== dovra_process_bench"
 "$build_dir/bench/dovra_process_bench" --dovrapos "$build_dir/cli/dovrapos" \
   --piso "$build_dir/bench/dovra_floor"
+
+if [ -x "$build_dir/bench/dovra_bench_servico" ]; then
+  echo "== dovra_bench_servico"
+  "$build_dir/bench/dovra_bench_servico"
+fi

@@ -84,7 +84,7 @@ bool FileExists(const std::string& path) {
 
 WindowTest::~WindowTest() { window_.reset(); }
 
-void WindowTest::Start() {
+void WindowTest::Start(bool waitForPortList) {
   TFprincipalOptions options;
   options.programFolder = folder_.Path();
   options.prompts = &prompts_;
@@ -93,6 +93,15 @@ void WindowTest::Start() {
   options.shellOpen = [this](const std::string& path) { shellOpened_.push_back(path); };
   window_ = std::make_unique<TFprincipal>(options);
   window_->show();
+  if (waitForPortList)
+    WaitUntilIdle();
+  else
+    QApplication::processEvents();
+}
+
+void WindowTest::WaitUntilIdle() {
+  // The window's work runs on other threads and reports through the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window_->Idle(); }, 60000)) << "the window stays busy";
   QApplication::processEvents();
 }
 
@@ -109,6 +118,7 @@ void WindowTest::Click(const char* button) {
   QAbstractButton* b = Button(button);
   ASSERT_NE(b, nullptr);
   QTest::mouseClick(b, Qt::LeftButton);
+  WaitUntilIdle();
 }
 
 void WindowTest::TypePort(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -64,7 +65,10 @@ class TScriptedPrompts : public IUiPrompts {
 
 class TFakeSpooler : public IPrintSpooler {
  public:
-  std::vector<std::string> PrinterNames() override { return names; }
+  std::vector<std::string> PrinterNames() override {
+    ++asked;
+    return names;
+  }
   int DefaultPrinterIndex() override { return names.empty() ? -1 : 0; }
   void SubmitRawDocument(const std::string& printer, const std::string&,
                          const std::string& data) override {
@@ -73,6 +77,8 @@ class TFakeSpooler : public IPrintSpooler {
 
   std::vector<std::string> names;
   std::vector<std::pair<std::string, std::string>> documents;
+  // How often the printer list was asked for, from any thread.
+  std::atomic<int> asked{0};
 };
 
 // A private folder, removed with everything in it.
@@ -100,8 +106,12 @@ class WindowTest : public ::testing::Test {
  protected:
   ~WindowTest() override;
 
-  // Creates the window (its startup runs: lists, Pdv.ini, confirmation) and shows it.
-  void Start();
+  // Creates the window (its startup runs: lists, Pdv.ini, confirmation), shows it and waits
+  // until its port list is filled, unless told not to.
+  void Start(bool waitForPortList = true);
+  // Lets the window's event loop run until no printer job or port lookup is under way and
+  // their results are shown.
+  void WaitUntilIdle();
 
   TFprincipal& Window() { return *window_; }
   TDovraPosPrinter& Printer();
@@ -120,7 +130,7 @@ class WindowTest : public ::testing::Test {
   QPlainTextEdit* Memo(const char* name);
   QAbstractButton* Button(const char* name);
 
-  // The user's actions.
+  // The user's actions. A click waits for the work it starts.
   void Click(const char* button);
   void TypePort(const std::string& text);  // replaces the port field's text key by key
   void Choose(const char* combo, int index);

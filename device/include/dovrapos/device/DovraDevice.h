@@ -136,7 +136,7 @@ class TDovraDevice : public TDovraComponent {
 
   // Seams for tests and embedders: the spooler consulted for printer names and raw jobs
   // (the system's CUPS until one is set; libcups is loaded only when it is first asked),
-  // and the pause used between pieces of a write.
+  // and the pause used between pieces of a write and between a query and its reply.
   void SetSpooler(std::shared_ptr<IPrintSpooler> spooler);
   IPrintSpooler& Spooler();
   void SetSleepFunction(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
@@ -156,7 +156,7 @@ class TDovraDevice : public TDovraComponent {
   // The next serial line a serial port takes (the one set by SetSerialLine, else a new one).
   std::unique_ptr<TSerialLine> TakeSerialLine();
 
-  // For the transports: the device log, and the pause between pieces of a write.
+  // For the transports and the printer: the device log, and the pause (SetSleepFunction).
   const TDeviceLog& Log() const { return log_; }
   void Pause(int ms);
 

@@ -1,0 +1,67 @@
+#include <sys/stat.h>
+
+#include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/PdvIni.h>
+#include <dovrapos/service/PrinterLink.h>
+
+namespace dovra::service {
+namespace {
+
+// Closes the port when printing failed; the printing error is the one reported.
+struct TCloseAfterFailure {
+  TDovraPosPrinter& printer;
+  bool printed = false;
+  ~TCloseAfterFailure() {
+    if (printed) return;
+    try {
+      printer.Desativar();
+    } catch (...) {
+    }
+  }
+};
+
+class TEnginePrinter : public TPrinterLink {
+ public:
+  explicit TEnginePrinter(const std::string& pdvIni) {
+    struct stat st {};
+    if (::stat(pdvIni.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      throw EFileError("EFOpenError", "Arquivo de configuração não encontrado: " + pdvIni);
+    }
+    ApplyToPrinter(LoadPdvIni(pdvIni, DefaultsFrom(printer_)), printer_);
+  }
+
+  void Print(const std::string& texto, int copias) override {
+    printer_.Ativar();
+    TCloseAfterFailure guard{printer_};
+    printer_.Imprimir(texto, false, true, true, copias);
+    guard.printed = true;
+    // Closing is part of the job: the port may report there that bytes did not arrive.
+    printer_.Desativar();
+  }
+
+  TDovraPosStatusSet ReadStatus() override { return printer_.LerStatusImpressora(1); }
+
+  std::string ReadInfo() override { return printer_.LerInfoImpressora(); }
+
+  std::vector<TTagHelp> Tags() override {
+    const TDovraTags& tags = printer_.TagProcessor().Tags();
+    std::vector<TTagHelp> list;
+    for (std::size_t i = 0; i < tags.Count(); ++i) {
+      list.push_back({tags[i].Name(), tags[i].IsBlock(), tags[i].HelpText()});
+    }
+    return list;
+  }
+
+  std::string Porta() const override { return printer_.Porta(); }
+
+ private:
+  TDovraPosPrinter printer_;
+};
+
+}  // namespace
+
+std::unique_ptr<TPrinterLink> OpenEnginePrinter(const std::string& pdvIni) {
+  return std::make_unique<TEnginePrinter>(pdvIni);
+}
+
+}  // namespace dovra::service

@@ -1,0 +1,38 @@
+// Where the service keeps its files, the token file and the lock that keeps a second service
+// off the same queue.
+#pragma once
+
+#include <string>
+
+#include <dovrapos/util/FileDescriptor.h>
+
+namespace dovra::service {
+
+// The Pdv.ini read when --config is not given.
+std::string DefaultPdvIniPath();
+// The token file without --dados: $XDG_CONFIG_HOME/dovrapos/token (~/.config/dovrapos/token).
+std::string DefaultTokenPath();
+// The folder of the queue without --dados: $XDG_STATE_HOME/dovrapos (~/.local/state/dovrapos).
+std::string DefaultDataFolder();
+
+// Creates the folder and any missing parents, new ones readable by the user only. Raises
+// EFileError naming the folder.
+void MakeFolders(const std::string& path);
+
+// The token in the file at `path` (without surrounding blanks). At first use the file is
+// created with a new random token, readable and writable by its owner only; an existing file
+// that others may read is made private. Raises EFileError when the file cannot be read or
+// written, is not a regular file, or holds no token.
+std::string LoadOrCreateToken(const std::string& path);
+
+// Holds an exclusive lock on the file at `path` (created when missing) for its lifetime.
+// Raises EFileError when another process holds it.
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::string& path);
+
+ private:
+  FileDescriptor fd_;
+};
+
+}  // namespace dovra::service
