@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <dovrapos/device/DovraDevice.h>
 #include <dovrapos/device/PrinterPortStatus.h>
@@ -36,6 +37,21 @@ class TScriptedPortStatus : public IPrinterPortStatusReader {
   std::optional<int> status = kHealthy;
   int reads = 0;
 };
+
+// What the kernel says, and the status read with it.
+struct TKernelCase {
+  std::optional<int> kernel;
+  TDovraPosStatusSet expected;
+};
+
+void ExpectStatusWith(TDovraPosPrinter& printer, TScriptedPortStatus& kernel,
+                      const std::vector<TKernelCase>& cases, int tries = 1) {
+  for (const TKernelCase& c : cases) {
+    kernel.status = c.kernel;
+    EXPECT_EQ(StatusToString(printer.LerStatusImpressora(tries)), StatusToString(c.expected))
+        << NameOf(printer.Modelo()) << ", " << c.kernel.value_or(-1);
+  }
+}
 
 std::string Hex(const std::string& bytes) {
   std::string out;
@@ -87,41 +103,27 @@ TEST_F(UsbPrinterTest, StatusIsAskedAndDecodedAsOnASerialLine) {
 
 TEST_F(UsbPrinterTest, TheKernelsBitsJoinTheAnswer) {
   AnswerHealthy();
-  const struct {
-    std::optional<int> kernel;
-    TDovraPosStatusSet expected;
-  } cases[] = {
-      {kHealthy, {}},
-      {0x38, {stSemPapel}},
-      {0x08, {stOffLine}},
-      {0x10, {stErro}},
-      {0x20, {stErro, stSemPapel, stOffLine}},
-      {std::nullopt, {}},  // the answer stands on its own
-  };
-  for (const auto& c : cases) {
-    kernel->status = c.kernel;
-    EXPECT_EQ(StatusToString(printer.LerStatusImpressora(1)), StatusToString(c.expected))
-        << c.kernel.value_or(-1);
-  }
+  ExpectStatusWith(printer, *kernel,
+                   {
+                       {kHealthy, {}},
+                       {0x38, {stSemPapel}},
+                       {0x08, {stOffLine}},
+                       {0x10, {stErro}},
+                       {0x20, {stErro, stSemPapel, stOffLine}},
+                       {std::nullopt, {}},  // the answer stands on its own
+                   });
 }
 
 TEST_F(UsbPrinterTest, ForModelsWithoutQueriesTheKernelIsTheWholeAnswer) {
   for (const TDovraPosPrinterModelo modelo : {ppTexto, ppEscEpsonP2}) {
     Use(modelo);
-    const struct {
-      std::optional<int> kernel;
-      TDovraPosStatusSet expected;
-    } cases[] = {
-        {kHealthy, {}},
-        {0x38, {stSemPapel}},
-        {0x00, {stErro, stOffLine}},
-        {std::nullopt, {stErroLeitura}},  // nothing could be read
-    };
-    for (const auto& c : cases) {
-      kernel->status = c.kernel;
-      EXPECT_EQ(StatusToString(printer.LerStatusImpressora(1)), StatusToString(c.expected))
-          << NameOf(modelo) << " " << c.kernel.value_or(-1);
-    }
+    ExpectStatusWith(printer, *kernel,
+                     {
+                         {kHealthy, {}},
+                         {0x38, {stSemPapel}},
+                         {0x00, {stErro, stOffLine}},
+                         {std::nullopt, {stErroLeitura}},  // nothing could be read
+                     });
     EXPECT_EQ(fake.Received(), "") << NameOf(modelo);
   }
 }
@@ -200,18 +202,13 @@ TEST(ParallelPortStatusTest, AParallelPortTellsTheKernelsStatusOnly) {
   printer.Device().SetSystemRoots({dir.File("dev"), dir.File("sys")});
   printer.Device().SetPortStatusReader(kernel);
   printer.SetPorta("LPT1");
-  const struct {
-    std::optional<int> kernel;
-    TDovraPosStatusSet expected;
-  } cases[] = {
-      {kHealthy, {}},
-      {0x30, {stSemPapel, stErro}},
-      {std::nullopt, {stNaoSerial}},  // a driver that cannot tell: as before
-  };
-  for (const auto& c : cases) {
-    kernel->status = c.kernel;
-    EXPECT_EQ(StatusToString(printer.LerStatusImpressora(3)), StatusToString(c.expected));
-  }
+  ExpectStatusWith(printer, *kernel,
+                   {
+                       {kHealthy, {}},
+                       {0x30, {stSemPapel, stErro}},
+                       {std::nullopt, {stNaoSerial}},  // a driver that cannot tell: as before
+                   },
+                   3);
   EXPECT_EQ(kernel->reads, 3);
   EXPECT_EQ(testing::ReadFile(dir.Path() / "dev/lp0"), "");  // no query was written
   EXPECT_THROW(printer.LerInfoImpressora(), EPosPrinterException);
