@@ -2,7 +2,6 @@
 // purging through the transport of the current kind, time-outs and copying.
 #include <dovrapos/device/DovraDevice.h>
 
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -51,21 +50,7 @@ std::string TDovraDevice::SystemPath(const std::string& path) const {
 }
 
 bool TDovraDevice::LinksToUsbPrinter(const std::string& name) const {
-  namespace fs = std::filesystem;
-  if (!name.starts_with("/dev/")) return false;
-  std::error_code ec;
-  fs::path at = SystemPath(name);
-  // Link by link, so that a printer's device file is recognised whatever it is itself.
-  for (int hop = 0; hop < 8 && fs::is_symlink(at, ec); ++hop) {
-    const fs::path target = fs::read_symlink(at, ec);
-    if (ec) return false;
-    at = (target.is_absolute() ? fs::path(SystemPath(target.string()))
-                               : at.parent_path() / target).lexically_normal();
-    const std::string inside =
-        at.lexically_relative(fs::path(roots_.dev).lexically_normal()).string();
-    if (inside.starts_with("usb/lp")) return true;
-  }
-  return false;
+  return UsbPrinterNameOfPort(name, roots_).has_value();
 }
 
 void TDovraDevice::SetPortStatusReader(std::shared_ptr<IPrinterPortStatusReader> reader) {

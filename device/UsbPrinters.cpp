@@ -53,7 +53,7 @@ std::optional<long> PrinterNumber(const std::string& name) {
 std::string ClassFolder(const TSystemRoots& roots) { return roots.sys + "/class/usbmisc"; }
 
 TUsbPrinter PrinterAt(const TSystemRoots& roots, const std::string& name) {
-  return {roots.dev + "/usb/" + name,
+  return {"/dev/usb/" + name,
           ParseIeee1284Id(ReadDeviceId(ClassFolder(roots) + "/" + name + "/device/ieee1284_id"))};
 }
 
@@ -87,17 +87,33 @@ std::vector<TUsbPrinter> FindUsbPrinters(const TSystemRoots& roots) {
   return printers;
 }
 
-std::optional<TUsbPrinter> UsbPrinterOfPort(const std::string& port, const TSystemRoots& roots) {
+std::optional<std::string> UsbPrinterNameOfPort(const std::string& port,
+                                                const TSystemRoots& roots) {
   namespace fs = std::filesystem;
+  if (!port.starts_with("/dev/")) return std::nullopt;
+  const fs::path dev = fs::path(roots.dev).lexically_normal();
+  fs::path at = (dev / port.substr(5)).lexically_normal();
   std::error_code ec;
-  // A link (a udev alias) leads to the device file; the device folder itself may be a link too.
-  const fs::path target = fs::weakly_canonical(port, ec);
-  if (ec) return std::nullopt;
-  const fs::path usbFolder = fs::weakly_canonical(roots.dev + "/usb", ec);
-  if (ec || target.parent_path() != usbFolder) return std::nullopt;
-  const std::string name = target.filename().string();
-  if (!PrinterNumber(name) || !fs::exists(ClassFolder(roots) + "/" + name, ec)) return std::nullopt;
-  return PrinterAt(roots, name);
+  for (int hop = 0;; ++hop) {
+    const fs::path inside = at.lexically_relative(dev);
+    if (inside.parent_path() == "usb" && PrinterNumber(inside.filename().string()))
+      return inside.filename().string();
+    if (hop == 8 || !fs::is_symlink(at, ec)) return std::nullopt;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return std::nullopt;
+    const std::string text = target.string();
+    at = (text.starts_with("/dev/") ? dev / text.substr(5)
+          : target.is_absolute()    ? target
+                                    : at.parent_path() / target)
+             .lexically_normal();
+  }
+}
+
+std::optional<TUsbPrinter> UsbPrinterOfPort(const std::string& port, const TSystemRoots& roots) {
+  const std::optional<std::string> name = UsbPrinterNameOfPort(port, roots);
+  std::error_code ec;
+  if (!name || !std::filesystem::exists(ClassFolder(roots) + "/" + *name, ec)) return std::nullopt;
+  return PrinterAt(roots, *name);
 }
 
 std::string PortListEntry(const TUsbPrinter& printer) {

@@ -75,6 +75,8 @@ class UsbSysfsTest : public ::testing::Test {
     fs::create_directories(Class() / name / "device");
     WriteFile(Class() / name / "device/ieee1284_id", id);
   }
+  // A device file: its port name, and where it is in the fake tree.
+  static std::string Port(const std::string& name) { return "/dev/usb/" + name; }
   std::string Dev(const std::string& name) const { return roots.dev + "/usb/" + name; }
 
   TempFolder dir;
@@ -83,10 +85,10 @@ class UsbSysfsTest : public ::testing::Test {
 
 TEST_F(UsbSysfsTest, FindsThePrintersInNumericOrderWithMakerAndModel) {
   const std::vector<TUsbPrinter> expected = {
-      {Dev("lp0"), {"EPSON", "TM-T20"}},
-      {Dev("lp2"), {"BEMATECH", "MP-4200 TH"}},
-      {Dev("lp3"), {}},
-      {Dev("lp10"), {"Diebold Procomp", "IM433TD"}},
+      {Port("lp0"), {"EPSON", "TM-T20"}},
+      {Port("lp2"), {"BEMATECH", "MP-4200 TH"}},
+      {Port("lp3"), {}},
+      {Port("lp10"), {"Diebold Procomp", "IM433TD"}},
   };
   EXPECT_EQ(FindUsbPrinters(roots), expected);
 }
@@ -99,29 +101,35 @@ TEST_F(UsbSysfsTest, ADeviceIdThatNeverEndsDoesNotHoldTheScan) {
   // A FIFO nobody writes to would block a plain read for good.
   fs::remove(Class() / "lp0/device/ieee1284_id");
   ASSERT_EQ(::mkfifo((Class() / "lp0/device/ieee1284_id").c_str(), 0600), 0);
-  EXPECT_EQ(FindUsbPrinters(roots).front(), (TUsbPrinter{Dev("lp0"), {}}));
+  EXPECT_EQ(FindUsbPrinters(roots).front(), (TUsbPrinter{Port("lp0"), {}}));
 }
 
 TEST_F(UsbSysfsTest, ThePrinterBehindAPortNameOrAnAlias) {
+  // Port names are /dev paths, looked up under the fake /dev; the device files themselves may
+  // be anything (here a file, and a link to a stand-in elsewhere).
   WriteFile(Dev("lp2"), "");
+  WriteFile(dir.File("stand-in"), "");
+  fs::create_symlink(dir.File("stand-in"), Dev("lp0"));
   fs::create_symlink("usb/lp2", dir.Path() / "dev/impressora-pdv");
-  EXPECT_EQ(UsbPrinterOfPort(Dev("lp0"), roots), (TUsbPrinter{Dev("lp0"), {"EPSON", "TM-T20"}}));
-  EXPECT_EQ(UsbPrinterOfPort(roots.dev + "/impressora-pdv", roots),
-            (TUsbPrinter{Dev("lp2"), {"BEMATECH", "MP-4200 TH"}}));
-  for (const std::string& other : {Dev("lp7"), Dev("hiddev0"), roots.dev + "/lp0",
-                                   std::string("TCP:10.0.0.5"), std::string("COM1")})
+  fs::create_symlink("/dev/usb/lp0", dir.Path() / "dev/caixa");
+  fs::create_symlink("caixa", dir.Path() / "dev/caixa2");
+  fs::create_symlink("../stand-in", dir.Path() / "dev/outra");
+  const TUsbPrinter epson{Port("lp0"), {"EPSON", "TM-T20"}};
+  const TUsbPrinter bematech{Port("lp2"), {"BEMATECH", "MP-4200 TH"}};
+  EXPECT_EQ(UsbPrinterOfPort("/dev/usb/lp0", roots), epson);
+  EXPECT_EQ(UsbPrinterOfPort("/dev/impressora-pdv", roots), bematech);
+  EXPECT_EQ(UsbPrinterOfPort("/dev/caixa", roots), epson);
+  EXPECT_EQ(UsbPrinterOfPort("/dev/caixa2", roots), epson);
+  EXPECT_EQ(UsbPrinterNameOfPort("/dev/usb/lp7", roots), "lp7");  // not connected
+  for (const char* other : {"/dev/usb/lp7", "/dev/usb/hiddev0", "/dev/lp0", "/dev/outra",
+                            "/dev/nada", "TCP:10.0.0.5", "COM1"})
     EXPECT_FALSE(UsbPrinterOfPort(other, roots)) << other;
 }
 
 TEST_F(UsbSysfsTest, PortListShowsConnectedPrintersInPlaceOfTheExample) {
   const auto serial = [] { return std::vector<std::string>{"COM1"}; };
   const auto spooler = std::make_shared<TFakeSpooler>(std::vector<std::string>{"Cozinha"});
-  // As the system would name them, so that the fixed example /dev/usb/lp0 is the same port.
-  const auto usb = [this] {
-    std::vector<TUsbPrinter> printers = FindUsbPrinters(roots);
-    for (TUsbPrinter& p : printers) p.path.replace(0, roots.dev.size(), "/dev");
-    return printers;
-  };
+  const auto usb = [this] { return FindUsbPrinters(roots); };
   const std::vector<std::string> expected = {
       "COM1",
       "/dev/usb/lp0 (EPSON TM-T20)",

@@ -38,12 +38,12 @@ TEST(ModeloSugeridoTest, ThePortOfAConnectedPrinterSuggestsItsMakersModel) {
     testing::WriteFile(dir.Path() / "sys/class/usbmisc" / name / "device/ieee1284_id", id);
   }
 
-  const std::optional<TModeloSugerido> elgin = ModeloSugeridoDaPorta(roots.dev + "/usb/lp0", roots);
+  const std::optional<TModeloSugerido> elgin = ModeloSugeridoDaPorta("/dev/usb/lp0", roots);
   ASSERT_TRUE(elgin);
   EXPECT_EQ(elgin->modelo, ppEscVox);
   EXPECT_EQ(elgin->impressora.identity, (TPrinterIdentity{"ELGIN", "i9"}));
-  EXPECT_FALSE(ModeloSugeridoDaPorta(roots.dev + "/usb/lp1", roots));  // a maker with no model
-  EXPECT_FALSE(ModeloSugeridoDaPorta(roots.dev + "/usb/lp2", roots));  // not connected
+  EXPECT_FALSE(ModeloSugeridoDaPorta("/dev/usb/lp1", roots));  // a maker with no model
+  EXPECT_FALSE(ModeloSugeridoDaPorta("/dev/usb/lp2", roots));  // not connected
   EXPECT_FALSE(ModeloSugeridoDaPorta("TCP:10.0.0.5", roots));
 }
 

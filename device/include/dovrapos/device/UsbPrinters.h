@@ -10,7 +10,8 @@
 
 namespace dovra {
 
-// Where the device files and sysfs are; tests point both at a fake tree.
+// Where the files of /dev and of /sys are; tests point both at a fake tree. Port names stay
+// /dev paths whatever the roots.
 struct TSystemRoots {
   std::string dev = "/dev";
   std::string sys = "/sys";
@@ -27,7 +28,7 @@ struct TPrinterIdentity {
 TPrinterIdentity ParseIeee1284Id(std::string_view deviceId);
 
 struct TUsbPrinter {
-  std::string path;  // the device file: "/dev/usb/lp0"
+  std::string path;  // the port name of its device file: "/dev/usb/lp0"
   TPrinterIdentity identity;
   bool operator==(const TUsbPrinter&) const = default;
 };
@@ -36,8 +37,14 @@ struct TUsbPrinter {
 // ID cannot be read is listed with an empty identity.
 std::vector<TUsbPrinter> FindUsbPrinters(const TSystemRoots& roots = {});
 
-// The connected USB printer a port name reaches: a /dev/usb/lpN path, or a link to one (a udev
-// alias such as /dev/impressora-pdv). None for any other port or when sysfs does not know it.
+// The USB printer ("lp0") a port name reaches: /dev/usb/lpN itself, or a link under /dev that
+// leads there, followed link by link (a udev alias such as /dev/impressora-pdv). None for any
+// other port. Paths under /dev are taken under roots.dev.
+std::optional<std::string> UsbPrinterNameOfPort(const std::string& port,
+                                                const TSystemRoots& roots = {});
+
+// The connected USB printer a port name reaches (UsbPrinterNameOfPort). None for any other port
+// or when sysfs does not know it.
 std::optional<TUsbPrinter> UsbPrinterOfPort(const std::string& port,
                                             const TSystemRoots& roots = {});
 
