@@ -39,7 +39,8 @@ constexpr const char* kPrinterOptionsTail =
     "  --ignorar-tags 0|1        remove as tags reconhecidas em vez de traduzi-las\n"
     "  --log ARQ                 arquivo de log da impressora\n"
     "  --copias N                número de cópias (1 a 999)\n"
-    "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n";
+    "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n"
+    "  --kc1 N, --kc2 N          códigos de chave do logotipo gravado na impressora (32 a 126)\n";
 
 std::string PrinterOptions() {
   return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail;
@@ -58,6 +59,9 @@ std::string UsageLine(Command command) {
     case Command::Status: return "Uso: dovrapos status [OPÇÕES] [--tentativas N]";
     case Command::Info: return "Uso: dovrapos info [OPÇÕES]";
     case Command::Portas: return "Uso: dovrapos portas";
+    case Command::Logo:
+      return "Uso: dovrapos logo gravar [OPÇÕES] IMAGEM [--kc1 N --kc2 N]\n"
+             "     dovrapos logo apagar [OPÇÕES] [--kc1 N --kc2 N]";
     case Command::None: break;
   }
   return "Uso: dovrapos COMANDO [OPÇÕES] [ARGUMENTOS]   (dovrapos --help para ajuda)";
@@ -100,6 +104,16 @@ std::string HelpText(Command command) {
           "Lista as portas que o configurador oferece: as portas seriais encontradas, as portas\n"
           "fixas e \"RAW:\" seguido do nome de cada impressora do spooler.\n";
       break;
+    case Command::Logo:
+      text +=
+          "Grava a IMAGEM (PNG ou JPEG) na memória da impressora como o logotipo que a tag\n"
+          "</logo> imprime, com os códigos de chave --kc1 e --kc2 (os do Pdv.ini de --config, ou\n"
+          "32 e 32), ou apaga o logotipo gravado com eles. A imagem é reduzida à largura do papel\n"
+          "(12 pontos por coluna, dividida pelo fator X do logotipo) e convertida em preto e\n"
+          "branco. Modelos que gravam logotipos: veja docs/dialetos.md. A memória da impressora\n"
+          "aceita um número limitado de gravações: grave o logotipo uma vez, não a cada cupom.\n\n";
+      text += PrinterOptions();
+      break;
     case Command::None:
       text +=
           "Impressão de cupons em impressoras de PDV.\n\n"
@@ -110,6 +124,7 @@ std::string HelpText(Command command) {
           "  status     lê o status da impressora\n"
           "  info       lê a identificação da impressora\n"
           "  portas     lista as portas disponíveis\n"
+          "  logo       grava ou apaga o logotipo na memória da impressora\n"
           "  servir     serviço de impressão HTTP para páginas web (dovrapos servir --help)\n\n"
           "Use \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
       break;

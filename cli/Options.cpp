@@ -16,7 +16,8 @@ enum Scope : unsigned {
   kTraduzir = 1u << 1,
   kStatus = 1u << 2,
   kInfo = 1u << 3,
-  kPrinter = kImprimir | kTraduzir | kStatus | kInfo,
+  kLogo = 1u << 4,
+  kPrinter = kImprimir | kTraduzir | kStatus | kInfo | kLogo,
 };
 
 unsigned ScopeOf(Command c) {
@@ -25,6 +26,7 @@ unsigned ScopeOf(Command c) {
     case Command::Traduzir: return kTraduzir;
     case Command::Status: return kStatus;
     case Command::Info: return kInfo;
+    case Command::Logo: return kLogo;
     default: return 0;
   }
 }
@@ -140,6 +142,7 @@ Command CommandNamed(const std::string& name) {
   if (name == "status") return Command::Status;
   if (name == "info") return Command::Info;
   if (name == "portas") return Command::Portas;
+  if (name == "logo") return Command::Logo;
   return Command::None;
 }
 
@@ -179,6 +182,17 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!looksLikeOption) {
+      if (o.command == Command::Logo && !o.logoAction) {
+        if (arg == "gravar") o.logoAction = Options::LogoAction::Gravar;
+        else if (arg == "apagar") o.logoAction = Options::LogoAction::Apagar;
+        else parser.Fail("ação desconhecida: \"" + arg + "\" (use gravar ou apagar)");
+        continue;
+      }
+      if (o.command == Command::Logo && o.logoAction == Options::LogoAction::Gravar) {
+        if (o.arquivo) parser.Fail("mais de um arquivo de imagem: \"" + arg + "\"");
+        o.arquivo = arg;
+        continue;
+      }
       if (!takesFile) parser.Fail("argumento inesperado: \"" + arg + "\"");
       if (o.arquivo) parser.Fail("mais de um arquivo de entrada: \"" + arg + "\"");
       o.arquivo = arg;
@@ -202,6 +216,11 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++i];
     }
     spec->apply(parser, *value);
+  }
+  if (o.command == Command::Logo) {
+    if (!o.logoAction) parser.Fail("informe a ação: gravar ou apagar");
+    if (o.logoAction == Options::LogoAction::Gravar && !o.arquivo)
+      parser.Fail("informe o arquivo de imagem (PNG ou JPEG) a gravar");
   }
   return o;
 }

@@ -9,7 +9,7 @@
 
 namespace dovra::cli {
 
-enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas };
+enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas, Logo };
 
 // A command line that cannot be carried out as written (exit status 2).
 class UsageError : public std::runtime_error {
@@ -35,9 +35,13 @@ struct Options {
 
   int copias = 1;
   int tentativas = 1;
-  // Input text file ("-" or absent = standard input) and output file of traduzir.
+  // Input text file ("-" or absent = standard input) and output file of traduzir; the picture
+  // file of logo gravar.
   std::optional<std::string> arquivo;
   std::optional<std::string> saida;
+  // logo: what to do with the stored logo.
+  enum class LogoAction { Gravar, Apagar };
+  std::optional<LogoAction> logoAction;
 };
 
 // Parses argv[1..]. Raises UsageError for an unknown subcommand or option, a missing or

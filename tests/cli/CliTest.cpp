@@ -144,8 +144,11 @@ TEST(DovraposTags, OneLinePerRegistration) {
   ProgramResult r = Dovrapos({"tags"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 75u);
+  ASSERT_EQ(lines.size(), 76u);
   EXPECT_EQ(lines[0].rfind("<e> - Liga Expandido", 0), 0u) << lines[0];
+  // Tags of our own come after all the others.
+  EXPECT_EQ(lines[74].rfind("<ignorar_tags> - Bloco", 0), 0u) << lines[74];
+  EXPECT_EQ(lines[75], "<imagem> - Bloco - Imagem PNG ou JPEG impressa em bitmap");
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("<ce> - Bloco - ", 0) == 0; }),
@@ -236,6 +239,14 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
       {"status", "arquivo.txt"},
       {"tags", "--porta", "COM1"},
       {"portas", "extra"},
+      {"logo"},
+      {"logo", "pintar"},
+      {"logo", "gravar"},
+      {"logo", "gravar", "a.png", "b.png"},
+      {"logo", "apagar", "a.png"},
+      {"logo", "gravar", "a.png", "--kc1", "31"},
+      {"logo", "apagar", "--kc2", "127"},
+      {"logo", "gravar", "a.png", "-o", "x"},
   };
   for (const std::vector<std::string>& args : cases) {
     ProgramResult r = Dovrapos(args);
@@ -246,7 +257,7 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST(DovraposErrors, HelpForEverySubcommand) {
-  for (const char* command : {"imprimir", "traduzir", "tags", "status", "info", "portas"}) {
+  for (const char* command : {"imprimir", "traduzir", "tags", "status", "info", "portas", "logo"}) {
     ProgramResult r = Dovrapos({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Uso: dovrapos ") + command, 0), 0u) << r.out;
@@ -275,6 +286,11 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
        dir.File("ausente.ini")},
       {{"imprimir", "--porta", dir.File("z.txt"), dir.File("sem-texto.txt")},
        dir.File("sem-texto.txt")},
+      {{"logo", "gravar", dir.File("ausente.png"), "--modelo", "ppEscPosEpson", "--porta",
+        dir.File("w.txt")},
+       "Arquivo de imagem não encontrado: \"" + dir.File("ausente.png") + "\""},
+      {{"logo", "apagar", "--modelo", "ppEscBematech", "--porta", dir.File("v.txt")},
+       "O modelo EscBematech não grava logotipos na impressora"},
   };
   for (const Case& c : cases) {
     ProgramResult r = Dovrapos(c.args, "texto");
@@ -288,6 +304,22 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
   // Neither a missing configuration nor a missing text may reach the port.
   EXPECT_FALSE(std::filesystem::exists(dir.File("y.txt")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("z.txt")));
+  // Nor a picture that could not be read, nor a command the model does not have.
+  EXPECT_EQ(ReadFile(dir.File("w.txt")), "");
+  EXPECT_EQ(ReadFile(dir.File("v.txt")), "");
+}
+
+// dovrapos loads only what its commands use: the print service's HTTP and database libraries
+// come with the program `dovrapos servir` starts, libcups only when a spooler is asked, Qt never.
+TEST(DovraposPrograms, PrintingLoadsNoLibraryItDoesNotUse) {
+  const ProgramResult ldd = testing::RunProgram("/usr/bin/ldd", {DOVRAPOS_PATH});
+  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  for (const char* library : {"libcups", "libsqlite3", "libcpp-httplib", "libssl", "libQt6"})
+    EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
+
+  const ProgramResult servir = Dovrapos({"servir", "--help"});
+  EXPECT_EQ(servir.status, 0) << servir.err;
+  EXPECT_EQ(servir.out.rfind("Uso: dovrapos servir", 0), 0u) << servir.out;
 }
 
 }  // namespace
