@@ -439,7 +439,7 @@ void TFprincipal::UpdateModelSuggestion() {
   if (offer) {
     const TUsbPrinter& printer = suggestion->impressora;
     const std::string who = printer.identity.maker + " " + printer.identity.model;
-    lbModeloSugerido_->setText(TextOf(who).toHtmlEscaped() + QString::fromUtf8(": <a href=\"usar\">usar o modelo ") +
+    lbModeloSugerido_->setText(TextOf(who).toHtmlEscaped() + ": <a href=\"usar\">usar o modelo " +
                                Q(NameOf(suggestion->modelo)) + "</a>");
   }
   lbModeloSugerido_->setVisible(offer);

@@ -12,6 +12,7 @@
 #include <dovrapos/util/CodePage.h>
 #include <dovrapos/util/FileDescriptor.h>
 #include <dovrapos/util/LineBreaks.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra::cups {
 
@@ -41,7 +42,8 @@ std::string ReadAtMost(int fd, std::size_t limit, const std::string& what) {
 
 std::string ReadFileAtMost(const std::string& path, std::size_t limit, const std::string& what) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw EDocumentoInvalido("Não foi possível abrir " + what + ": " + SystemReason(errno));
+  if (!fd.Valid())
+    throw EDocumentoInvalido("Não foi possível abrir " + what + ": " + SystemReason(errno));
   return ReadAtMost(fd.Get(), limit, what);
 }
 
@@ -70,6 +72,9 @@ std::string TextoDoDocumento(std::string documento) {
   if (bad != std::string::npos)
     throw EDocumentoInvalido("O documento não é texto UTF-8 (byte inválido na posição " +
                              std::to_string(bad + 1) + ")");
+  if (ContainsIgnoringCase(documento, "<imagem>"))
+    throw EDocumentoInvalido(
+        "O documento usa <imagem>: a fila não abre arquivos do servidor para um trabalho");
   documento.resize(WithoutOneFinalLineBreak(documento).size());
   return documento;
 }

@@ -37,7 +37,8 @@ TTrabalho LerTrabalho(std::string_view copias, std::string_view opcoes, std::str
 
 // The text to print: the document without one final line break, as `dovrapos traduzir` reads
 // a file. Raises EDocumentoInvalido for a document that is not UTF-8 text (invalid sequences or
-// NUL bytes), naming the position of the first bad byte.
+// NUL bytes), naming the position of the first bad byte, and for one with an <imagem> tag: a
+// job from any station must not make the print server open its files.
 std::string TextoDoDocumento(std::string documento);
 
 // The bytes for the printer: a new printer with the job's settings, as `dovrapos traduzir`.

@@ -162,7 +162,9 @@ bool TDovraDevice::CanAnswer() const { return transport_->CanAnswer(); }
 
 bool TDovraDevice::KeepsPortStatus() const { return transport_->KeepsPortStatus(); }
 
-std::optional<TPrinterPortStatus> TDovraDevice::ReadPortStatus() { return transport_->PortStatus(); }
+std::optional<TPrinterPortStatus> TDovraDevice::ReadPortStatus() {
+  return transport_->PortStatus();
+}
 
 bool TDovraDevice::KeepsPrinterStateWhileClosed() const {
   return transport_->KeepsPrinterStateWhileClosed();

@@ -1,14 +1,13 @@
 #include <dovrapos/engine/ModeloSugerido.h>
 
-#include <algorithm>
-#include <cctype>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 
 namespace {
 
 struct TMakerRow {
-  std::string_view maker;  // upper case
+  std::string_view maker;
   TDovraPosPrinterModelo modelo;
 };
 
@@ -17,18 +16,11 @@ constexpr TMakerRow kMakers[] = {
     {"ELGIN", ppEscVox},         {"DIEBOLD", ppEscDiebold},   {"PROCOMP", ppEscDiebold},
 };
 
-bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
-  return std::search(text.begin(), text.end(), upperWord.begin(), upperWord.end(),
-                     [](char a, char b) {
-                       return std::toupper(static_cast<unsigned char>(a)) == b;
-                     }) != text.end();
-}
-
 }  // namespace
 
 std::optional<TDovraPosPrinterModelo> ModeloDoFabricante(std::string_view fabricante) {
   for (const TMakerRow& row : kMakers)
-    if (ContainsNoCase(fabricante, row.maker)) return row.modelo;
+    if (ContainsIgnoringCase(fabricante, row.maker)) return row.modelo;
   return std::nullopt;
 }
 

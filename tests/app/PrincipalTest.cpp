@@ -266,7 +266,8 @@ TEST_F(PrincipalTest, AConnectedUsbPrinterIsChosenByItsPathAndOffersItsMakersMod
   EXPECT_EQ(PortText(), "/dev/usb/lp0");
   EXPECT_EQ(Printer().Porta(), "/dev/usb/lp0");
   EXPECT_TRUE(suggestion->isVisible());
-  EXPECT_TRUE(suggestion->text().contains("usar o modelo ppEscBematech")) << suggestion->text().toStdString();
+  EXPECT_TRUE(suggestion->text().contains("usar o modelo ppEscBematech"))
+      << suggestion->text().toStdString();
 
   emit suggestion->linkActivated("usar");
   EXPECT_EQ(Printer().Modelo(), ppEscBematech);

@@ -28,7 +28,7 @@ TEST(TextoDoDocumentoTest, UtfEightTextWithoutOneFinalLineBreak) {
   for (const auto& c : cases) EXPECT_EQ(TextoDoDocumento(c.document), c.text) << c.document;
 }
 
-TEST(TextoDoDocumentoTest, WhatIsNotUtfEightTextIsRefusedAtItsFirstBadByte) {
+TEST(TextoDoDocumentoTest, WhatIsNotUtfEightTextOrNamesServerFilesIsRefused) {
   const struct {
     std::string document;
     const char* where;
@@ -38,6 +38,8 @@ TEST(TextoDoDocumentoTest, WhatIsNotUtfEightTextIsRefusedAtItsFirstBadByte) {
       {std::string("a\0b", 3), "posição 2"},
       {"ok \xE2\x82", "posição 4"},  // cut in the middle of a character
       {"\xED\xA0\x80", "posição 1"},  // a surrogate
+      // The server's own files are not for a job to print.
+      {"<ce><IMAGEM>/etc/ssl/private/logo.png</imagem></ce>", "<imagem>"},
   };
   for (const auto& c : cases) {
     try {
@@ -55,8 +57,9 @@ class RodarFiltroTest : public testing::TempFolderTest {
   // input when `onStdin`; returns the exit status and keeps what it wrote.
   int Run(std::vector<std::string> args, const char* ppd, bool onStdin = false) {
     const FileDescriptor in(::open(folder.File("doc").c_str(), O_RDONLY | O_CLOEXEC));
-    const FileDescriptor out(::open(folder.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-    const FileDescriptor err(::open(folder.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const FileDescriptor out(::open(folder.File("out").c_str(), flags, 0600));
+    const FileDescriptor err(::open(folder.File("err").c_str(), flags, 0600));
     if (!onStdin && args.size() == 6) args.push_back(folder.File("doc"));
     const int status = RodarFiltro(args, ppd, in.Get(), out.Get(), err.Get());
     output = ReadFile(folder.File("out"));

@@ -98,8 +98,10 @@ TEST(CupsOptionsTest, PpdDefaultsFromTheirLines) {
 }
 
 TEST(LerTrabalhoTest, JobOptionsOverThePpdsDefaultsOverTheStartupSettings) {
-  const std::string ppd = "*DefaultModelo: ppEscDaruma\n*DefaultColunas: 42\n*DefaultBarrasAltura: 80\n";
-  const TTrabalho trabalho = LerTrabalho("3", "Colunas=40 CortarPapel job-uuid=urn:x Altura=9", ppd);
+  const std::string ppd =
+      "*DefaultModelo: ppEscDaruma\n*DefaultColunas: 42\n*DefaultBarrasAltura: 80\n";
+  const TTrabalho trabalho =
+      LerTrabalho("3", "Colunas=40 CortarPapel job-uuid=urn:x Altura=9", ppd);
   PdvSettings expected;
   expected.Modelo = ppEscDaruma;
   expected.Colunas = 40;
