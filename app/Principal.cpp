@@ -87,7 +87,8 @@ TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
   ui.busyChanged = [this](bool busy) { ShowBusy(busy); };
   core_ = std::make_unique<TConfigurator>(
       TConfiguratorSurroundings{FolderOfProgram(std::move(options.programFolder)),
-                                std::move(options.spooler), std::move(options.findSerialPorts)},
+                                std::move(options.spooler), std::move(options.findSerialPorts),
+                                std::move(options.findUsbPrinters)},
       std::move(ui));
 
   setWindowTitle(QString::fromUtf8("Configurar Impressão do PDV - Morvantis (") + DOVRA_BUILD_STAMP +
@@ -132,6 +133,8 @@ void TFprincipal::WireHandlers() {
   OnClick(bLimpar_, [this] { mImp_->clear(); });
   OnClick(sbArqLog_, [this] { SbArqLogClick(); });
   OnClick(btSerial_, [this] { btSerialClick(); });
+  connect(lbModeloSugerido_, &QLabel::linkActivated, this,
+          [this] { Guarded([this] { UseSuggestedModel(); }); });
   OnClick(bitBtn1_, [this] { BitBtn1Click(); });
   OnClick(bGravarLogo_, [this] { bGravarLogoClick(); });
 }
@@ -204,6 +207,7 @@ void TFprincipal::ShowPortList(const std::vector<std::string>& ports) {
   cbxPorta_->setCurrentIndex(-1);
   edit->setText(text);
   edit->setCursorPosition(cursor);
+  UpdateModelSuggestion();
 }
 
 void TFprincipal::LoadConfigFile() {
@@ -247,19 +251,22 @@ void TFprincipal::SettingChanged(const TPdvSetting& row) {
     controls_->Show(row, s);
     throw;
   }
+  UpdateModelSuggestion();
 }
 
 void TFprincipal::cbxPortaChange() {
   // The printer's device tells the port's kind without waiting for the spooler (it takes the
   // spooler's last answer); a pause in typing asks the spooler again.
   try {
-    core_->Printer().SetPorta(cbxPorta_->currentText().toStdString());
+    // A connected USB printer's entry ("/dev/usb/lp0 (EPSON TM-T20)") is its device file.
+    core_->Printer().SetPorta(core_->PortOfField(cbxPorta_->currentText().toStdString()));
   } catch (...) {
     SetPortaText(core_->Printer().Porta());
     throw;
   }
   SetPortaText(core_->Printer().Porta());
   UpdateSerialButton();
+  UpdateModelSuggestion();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -408,6 +415,7 @@ void TFprincipal::ShowPrintersModelAndPort() {
     controls_->Show(*row, s);
   }
   UpdateSerialButton();
+  UpdateModelSuggestion();
 }
 
 void TFprincipal::AppendToMemo(const std::vector<std::string>& lines) {
@@ -423,5 +431,28 @@ QString TFprincipal::MemoText() const {
 }
 
 void TFprincipal::UpdateSerialButton() { btSerial_->setVisible(core_->Printer().Device().IsSerial()); }
+
+void TFprincipal::UpdateModelSuggestion() {
+  if (core_->Busy()) return;  // the printer is the job's; the next change asks again
+  const std::optional<TModeloSugerido> suggestion = core_->ModelSuggestion();
+  const bool offer = suggestion && suggestion->modelo != core_->Printer().Modelo();
+  if (offer) {
+    const TUsbPrinter& printer = suggestion->impressora;
+    const std::string who = printer.identity.maker + " " + printer.identity.model;
+    lbModeloSugerido_->setText(TextOf(who).toHtmlEscaped() + ": <a href=\"usar\">usar o modelo " +
+                               Q(NameOf(suggestion->modelo)) + "</a>");
+  }
+  lbModeloSugerido_->setVisible(offer);
+}
+
+void TFprincipal::UseSuggestedModel() {
+  const std::optional<TModeloSugerido> suggestion = core_->ModelSuggestion();
+  if (!suggestion || core_->Busy()) return;
+  const TPdvSetting& modelo = PdvSettingOf("Modelo");
+  PdvSettings s;
+  modelo.SetNumber(s, suggestion->modelo);
+  controls_->Show(modelo, s);
+  SettingChanged(modelo);
+}
 
 }  // namespace dovra

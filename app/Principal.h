@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/device/UsbPrinters.h>
+
 class QAbstractButton;
 class QComboBox;
 class QGridLayout;
@@ -51,6 +53,8 @@ struct TFprincipalOptions {
   std::shared_ptr<IPrintSpooler> spooler;
   // The serial ports present; null: the device's discovery of COM1 to COM64.
   std::function<std::vector<std::string>()> findSerialPorts;
+  // The USB printers connected; null: the system's (sysfs).
+  std::function<std::vector<TUsbPrinter>()> findUsbPrinters;
   // Opens a file with its associated program; null: ShellOpen.
   std::function<void(const std::string&)> shellOpen;
 };
@@ -126,6 +130,10 @@ class TFprincipal : public QMainWindow {
   void AppendToMemo(const std::vector<std::string>& lines);
   QString MemoText() const;
   void UpdateSerialButton();
+  // Offers the model the maker of the USB printer on the port suggests, when the model list
+  // shows another one.
+  void UpdateModelSuggestion();
+  void UseSuggestedModel();
 
   std::unique_ptr<IUiPrompts> ownPrompts_;
   IUiPrompts* prompts_;
@@ -145,6 +153,7 @@ class TFprincipal : public QMainWindow {
   QToolButton* bAtivar_ = nullptr;
   QComboBox* cbxPorta_ = nullptr;
   QToolButton* btSerial_ = nullptr;
+  QLabel* lbModeloSugerido_ = nullptr;
   QLineEdit* edLog_ = nullptr;
   QToolButton* sbArqLog_ = nullptr;
   QTabWidget* pageControl1_ = nullptr;

@@ -115,6 +115,12 @@ void TFprincipal::BuildControls() {
   portRow->addWidget(cbxPorta_, 1);
   portRow->addWidget(btSerial_);
   choice->addLayout(portRow);
+  lbModeloSugerido_ = new QLabel(left);
+  lbModeloSugerido_->setObjectName("lbModeloSugerido");
+  lbModeloSugerido_->setTextFormat(Qt::RichText);
+  lbModeloSugerido_->setWordWrap(true);
+  lbModeloSugerido_->hide();
+  choice->addWidget(lbModeloSugerido_);
   auto* choiceRow = new QHBoxLayout;
   choiceRow->addLayout(choice, 1);
   choiceRow->addWidget(bAtivar_);
@@ -138,6 +144,7 @@ void TFprincipal::BuildControls() {
                          static_cast<QWidget*>(bitBtn1_), static_cast<QWidget*>(modelLabel),
                          static_cast<QWidget*>(cbxModelo_), static_cast<QWidget*>(portLabel),
                          static_cast<QWidget*>(cbxPorta_), static_cast<QWidget*>(btSerial_),
+                         static_cast<QWidget*>(lbModeloSugerido_),
                          static_cast<QWidget*>(bAtivar_)})
         w->setParent(box);
     }

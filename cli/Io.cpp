@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include <dovrapos/util/FileDescriptor.h>
+#include <dovrapos/util/LineBreaks.h>
 
 namespace dovra::cli {
 namespace {
@@ -42,11 +43,7 @@ std::string ReadInputText(const std::optional<std::string>& arquivo) {
     }
     text = ReadAllOf(fd.Get(), "o arquivo " + *arquivo);
   }
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-    text.resize(text.size() - 2);
-  } else if (!text.empty() && text.back() == '\n') {
-    text.pop_back();
-  }
+  text.resize(WithoutOneFinalLineBreak(text).size());
   return text;
 }
 

@@ -45,6 +45,23 @@ IPrintSpooler& TDovraDevice::Spooler() {
   return *spooler_;
 }
 
+std::string TDovraDevice::SystemPath(const std::string& path) const {
+  return path.starts_with("/dev/") ? roots_.dev + path.substr(4) : path;
+}
+
+bool TDovraDevice::LinksToUsbPrinter(const std::string& name) const {
+  return UsbPrinterNameOfPort(name, roots_).has_value();
+}
+
+void TDovraDevice::SetPortStatusReader(std::shared_ptr<IPrinterPortStatusReader> reader) {
+  portStatusReader_ = std::move(reader);
+}
+
+IPrinterPortStatusReader& TDovraDevice::PortStatusReader() {
+  if (!portStatusReader_) portStatusReader_ = KernelPrinterPortStatus();
+  return *portStatusReader_;
+}
+
 TSerialLine& TDovraDevice::SerialLine() {
   if (auto* serial = dynamic_cast<TSerialTransport*>(transport_.get())) return serial->Line();
   throw EDovraDeviceException("A porta " + porta_ + " não é uma linha serial");
@@ -117,7 +134,8 @@ const TPortRule& TDovraDevice::MatchPortRule(const std::string& name) {
                            }
                          }
                          return *printers;
-                       }};
+                       },
+                       [&] { return LinksToUsbPrinter(name); }};
   const std::vector<TPortRule>& rules = PortRules();
   const TPortRule* match = &rules.back();
   for (const TPortRule& rule : rules) {
@@ -141,6 +159,12 @@ std::string TDovraDevice::GetPrinterFileName() {
 }
 
 bool TDovraDevice::CanAnswer() const { return transport_->CanAnswer(); }
+
+bool TDovraDevice::KeepsPortStatus() const { return transport_->KeepsPortStatus(); }
+
+std::optional<TPrinterPortStatus> TDovraDevice::ReadPortStatus() {
+  return transport_->PortStatus();
+}
 
 bool TDovraDevice::KeepsPrinterStateWhileClosed() const {
   return transport_->KeepsPrinterStateWhileClosed();

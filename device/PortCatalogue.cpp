@@ -1,5 +1,7 @@
 #include <dovrapos/device/PortCatalogue.h>
 
+#include <algorithm>
+
 #include <dovrapos/device/PrintSpooler.h>
 #include <dovrapos/device/SerialLine.h>
 
@@ -20,7 +22,18 @@ std::vector<std::string> ListarPortas(const TPortSources& sources) {
   } catch (...) {
     // Discovery lists what it can.
   }
-  ports.insert(ports.end(), FixedPorts().begin(), FixedPorts().end());
+  std::vector<TUsbPrinter> usb;
+  try {
+    usb = sources.usbPrinters ? sources.usbPrinters() : FindUsbPrinters();
+  } catch (...) {
+    // As for the serial ports.
+  }
+  for (const TUsbPrinter& printer : usb) ports.push_back(PortListEntry(printer));
+  for (const std::string& fixed : FixedPorts()) {
+    const bool connected = std::any_of(usb.begin(), usb.end(),
+                                       [&](const TUsbPrinter& p) { return p.path == fixed; });
+    if (!connected) ports.push_back(fixed);
+  }
   std::vector<std::string> printers;
   try {
     printers = (sources.spooler ? sources.spooler : SystemSpooler())->PrinterNames();

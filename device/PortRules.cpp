@@ -9,6 +9,7 @@
 #include "transports/SerialTransport.h"
 #include "transports/SpoolerTransport.h"
 #include "transports/TcpTransport.h"
+#include "transports/UsbPrinterTransport.h"
 
 namespace dovra {
 
@@ -28,9 +29,9 @@ bool IsSerialDeviceNode(const TPortName& p) {
   return p.name.starts_with("/dev/tty") || p.name.starts_with("/dev/rfcomm") ||
          p.name.starts_with("/dev/pts/");
 }
-bool IsPrinterDeviceNode(const TPortName& p) {
-  return p.name.starts_with("/dev/lp") || p.name.starts_with("/dev/usb/lp");
-}
+bool IsUsbPrinterNode(const TPortName& p) { return p.name.starts_with("/dev/usb/lp"); }
+bool IsLinkToUsbPrinter(const TPortName& p) { return p.linksToUsbPrinter(); }
+bool IsPrinterDeviceNode(const TPortName& p) { return p.name.starts_with("/dev/lp"); }
 // Any name whose first three letters (all of them, when shorter) are a piece of "USB|DLL".
 bool IsHookName(const TPortName& p) {
   return !p.upper.empty() && std::string("USB|DLL").find(p.upper.substr(0, 3)) != std::string::npos;
@@ -58,6 +59,8 @@ const std::vector<TPortRule>& PortRules() {
       {IsComName, dtSerial, MakeSerialTransport},
       {IsWindowsDevicePath, dtSerial, MakeSerialTransport},
       {IsSerialDeviceNode, dtSerial, MakeSerialTransport},
+      {IsUsbPrinterNode, dtParallel, MakeUsbPrinterTransport},
+      {IsLinkToUsbPrinter, dtParallel, MakeUsbPrinterTransport},
       {IsPrinterDeviceNode, dtParallel, MakeDeviceFileTransport},
       {IsHookName, dtHook, MakeHookTransport},
       {IsSpoolerPrinter, dtRawPrinter, MakeSpoolerTransport},

@@ -19,6 +19,9 @@ struct TPortName {
   std::string upper;  // ASCII upper case
   // The spooler's printer names; asked only by a rule that needs them, at most once.
   std::function<const std::vector<std::string>&()> printers;
+  // Whether the name is a link under /dev to a USB printer (a udev alias such as
+  // /dev/impressora-pdv leading to usb/lp0).
+  std::function<bool()> linksToUsbPrinter;
 };
 
 using TTransportFactory = std::unique_ptr<TTransport> (*)(TDovraDevice& device);

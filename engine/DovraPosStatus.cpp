@@ -1,5 +1,7 @@
 // Status and identification reading, and the query exchange the dialects use for them.
+#include <optional>
 
+#include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
 
 namespace dovra {
@@ -13,6 +15,13 @@ void RestoreQuietly(TDovraPosPrinter& printer, bool wasOpen) {
     printer.SetDeviceActive(wasOpen);
   } catch (...) {
   }
+}
+
+// The kernel's port status of a parallel or USB printer in the status set.
+void AddPortStatus(const TPrinterPortStatus& port, TDovraPosStatusSet& result) {
+  if (port.paperOut) result.Include(stSemPapel);
+  if (port.offLine) result.Include(stOffLine);
+  if (port.error) result.Include(stErro);
 }
 
 }  // namespace
@@ -29,18 +38,31 @@ TDovraPosStatusSet TDovraPosPrinter::LerStatusImpressora(int tries) {
     if (!s.empty()) WriteLogLine("   " + s, false, true);
   };
   try {
-    if (!device_->CanAnswer()) {
+    const bool answers = device_->CanAnswer();
+    if (!answers && !device_->KeepsPortStatus()) {
       result = TDovraPosStatusSet{stNaoSerial};
     } else {
       const bool wasOpen = device_->Ativo();
       try {
         SetDeviceActive(true);
-        for (int i = 0; i < tries; ++i) {
+        for (int i = 0; answers && i < tries; ++i) {
           result.Clear();
           dialect_->ReadStatus(result);
           if (!result.Contains(stErroLeitura)) break;
         }
-        if (configGaveta_.SinalInvertido()) result.Toggle(stGavetaAberta);
+        if (answers && configGaveta_.SinalInvertido()) result.Toggle(stGavetaAberta);
+        // A parallel port's driver, or a USB printer's, tells what it knows even when the
+        // printer cannot answer or has no status query (plain text, ESC/P2).
+        if (device_->KeepsPortStatus()) {
+          const TDovraPosModel* model = FindModel(modelo_);
+          const bool asked = answers && model != nullptr && model->readsStatus;
+          if (const std::optional<TPrinterPortStatus> port = device_->ReadPortStatus())
+            AddPortStatus(*port, result);
+          else if (!answers)
+            result = TDovraPosStatusSet{stNaoSerial};
+          else if (!asked)
+            result.Include(stErroLeitura);
+        }
       } catch (...) {
         RestoreQuietly(*this, wasOpen);
         throw;

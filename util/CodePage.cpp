@@ -221,6 +221,21 @@ std::string RecodeBytes(std::string_view bytes, int targetCodePage, int sourceCo
 
 std::string AnsiRoundTrip(std::string_view text) { return ValidUtf8(text); }
 
+std::size_t FirstInvalidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = FirstNonAscii(text); i < text.size();) {
+    if (p[i] < 0x80) {
+      i += FirstNonAscii(text.substr(i));
+      continue;
+    }
+    std::size_t bad;
+    const std::size_t len = Utf8Char(p + i, text.size() - i, bad);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
 std::string FoldToAscii(std::string_view text) {
   // U+00C0 to U+00FF, in order.
   static constexpr char kFold[] = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbB"

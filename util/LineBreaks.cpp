@@ -63,4 +63,10 @@ bool LineBreaksUnchanged(std::string_view text, std::string_view newBreak) {
          OnlyBlanksAndControls(text);
 }
 
+std::string_view WithoutOneFinalLineBreak(std::string_view text) {
+  if (text.ends_with("\r\n")) text.remove_suffix(2);
+  else if (text.ends_with('\n')) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace dovra

@@ -113,4 +113,12 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
 }  // namespace dovra

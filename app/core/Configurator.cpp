@@ -11,6 +11,7 @@ namespace dovra {
 TConfigurator::TConfigurator(TConfiguratorSurroundings surroundings, TConfiguratorUi ui)
     : programFolder_(std::move(surroundings.programFolder)),
       findSerialPorts_(std::move(surroundings.findSerialPorts)),
+      findUsbPrinters_(std::move(surroundings.findUsbPrinters)),
       ui_(std::move(ui)),
       spooler_(std::make_shared<TSpoolerCache>(surroundings.spooler ? std::move(surroundings.spooler)
                                                                      : SystemSpooler())),
@@ -62,11 +63,37 @@ void TConfigurator::ForwardLog(const std::string& line) {
 
 void TConfigurator::FindPorts(std::function<void(std::vector<std::string>)> done) {
   auto ports = std::make_shared<std::vector<std::string>>();
-  lookups_->Run([this, ports] { *ports = ListarPortas({findSerialPorts_, spooler_}); },
-               [this, ports, done = std::move(done)](std::exception_ptr) {
-                 RededucePort();
-                 done(std::move(*ports));
-               });
+  auto usb = std::make_shared<std::vector<TUsbPrinter>>();
+  lookups_->Run(
+      [this, ports, usb] {
+        try {
+          *usb = findUsbPrinters_ ? findUsbPrinters_() : FindUsbPrinters();
+        } catch (...) {
+          // The list goes on without them.
+        }
+        *ports = ListarPortas({findSerialPorts_, spooler_, [usb] { return *usb; }});
+      },
+      [this, ports, usb, done = std::move(done)](std::exception_ptr) {
+        usbPrinters_ = std::move(*usb);
+        RededucePort();
+        done(std::move(*ports));
+      });
+}
+
+std::string TConfigurator::PortOfField(const std::string& text) const {
+  for (const TUsbPrinter& printer : usbPrinters_)
+    if (text == PortListEntry(printer)) return printer.path;
+  return text;
+}
+
+std::optional<TModeloSugerido> TConfigurator::ModelSuggestion() const {
+  for (const TUsbPrinter& printer : usbPrinters_) {
+    if (printer.path != printer_.Porta()) continue;
+    if (const std::optional<TDovraPosPrinterModelo> modelo =
+            ModeloDoFabricante(printer.identity.maker))
+      return TModeloSugerido{printer, *modelo};
+  }
+  return std::nullopt;
 }
 
 void TConfigurator::RefreshPrinterNames() {

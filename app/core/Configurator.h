@@ -14,12 +14,15 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/core/JobRunner.h"
+#include <dovrapos/device/UsbPrinters.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/ModeloSugerido.h>
 #include <dovrapos/engine/PdvIni.h>
 
 namespace dovra {
@@ -36,6 +39,8 @@ struct TConfiguratorSurroundings {
   std::shared_ptr<IPrintSpooler> spooler;
   // The serial ports present; null: the device's discovery of COM1 to COM64.
   std::function<std::vector<std::string>()> findSerialPorts;
+  // The USB printers connected; null: the system's (sysfs).
+  std::function<std::vector<TUsbPrinter>()> findUsbPrinters;
 };
 
 // How the configurator reaches its window, on the user interface thread.
@@ -83,6 +88,14 @@ class TConfigurator {
   // port's kind changes with the new printer list, and then sets the port again.
   void FindPorts(std::function<void(std::vector<std::string> ports)> done);
   void RefreshPrinterNames();
+  // The port a text of the port field stands for: the device file of a connected USB
+  // printer's entry in the list ("/dev/usb/lp0 (EPSON TM-T20)" is "/dev/usb/lp0"), any other
+  // text as it is.
+  std::string PortOfField(const std::string& text) const;
+  // The model the maker of the USB printer on the printer's port suggests (EPSON:
+  // ppEscPosEpson, ...), as the last port lookup found the printers; none for another port or
+  // maker.
+  std::optional<TModeloSugerido> ModelSuggestion() const;
 
   // Printer jobs; `done` receives the error the job raised, or null.
   //
@@ -113,6 +126,9 @@ class TConfigurator {
 
   std::string programFolder_;
   std::function<std::vector<std::string>()> findSerialPorts_;
+  std::function<std::vector<TUsbPrinter>()> findUsbPrinters_;
+  // What the last port lookup found; user interface thread only.
+  std::vector<TUsbPrinter> usbPrinters_;
   TConfiguratorUi ui_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<TSpoolerCache> spooler_;

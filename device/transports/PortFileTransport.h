@@ -30,6 +30,8 @@ class TPortFileTransport : public TTransport {
   // failure message apart.
   virtual int OpenFlags(const std::string& fileName, bool activating, bool& appending) const = 0;
   virtual std::string OpenFailureMessage(const EFileError& error) const = 0;
+  // The path opened: the port's file name as it is.
+  virtual std::string PathToOpen() const;
 
  private:
   void Send(std::string_view data, bool activating);

@@ -90,6 +90,7 @@ void WindowTest::Start(bool waitForPortList) {
   options.prompts = &prompts_;
   options.spooler = spooler_;
   options.findSerialPorts = [this] { return serialPorts_; };
+  options.findUsbPrinters = [this] { return usbPrinters_; };
   options.shellOpen = [this](const std::string& path) { shellOpened_.push_back(path); };
   window_ = std::make_unique<TFprincipal>(options);
   window_->show();

@@ -148,6 +148,7 @@ class WindowTest : public ::testing::Test {
   TScriptedPrompts prompts_;
   std::shared_ptr<TFakeSpooler> spooler_ = std::make_shared<TFakeSpooler>();
   std::vector<std::string> serialPorts_;
+  std::vector<TUsbPrinter> usbPrinters_;
   std::vector<std::string> shellOpened_;
   std::unique_ptr<TFprincipal> window_;
 };

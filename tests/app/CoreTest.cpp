@@ -243,6 +243,7 @@ class ConfiguratorTest : public ::testing::Test {
     surroundings.programFolder = "/tmp";
     surroundings.spooler = spooler_;
     surroundings.findSerialPorts = [] { return std::vector<std::string>{"COM1"}; };
+    surroundings.findUsbPrinters = [this] { return usb_; };
     TConfiguratorUi ui;
     ui.post = ui_.Post();
     ui.log = [this](const std::string& line) { log_.push_back(line); };
@@ -256,6 +257,8 @@ class ConfiguratorTest : public ::testing::Test {
 
   TUiQueue ui_;
   std::shared_ptr<TSlowSpooler> spooler_ = std::make_shared<TSlowSpooler>();
+  const std::vector<TUsbPrinter> usb_ = {{"/dev/usb/lp0", {"EPSON", "TM-T20"}},
+                                         {"/dev/usb/lp1", {"Generic", "Text Only"}}};
   std::vector<std::string> log_;
   std::unique_ptr<TConfigurator> core_;
 };
@@ -320,6 +323,31 @@ TEST_F(ConfiguratorTest, LogLinesOfAJobArriveOnTheUiThreadInOrder) {
   EXPECT_LT(ativar, imprimir);
   EXPECT_LT(imprimir, desativar);
   EXPECT_LT(desativar, log_.size());
+}
+
+TEST_F(ConfiguratorTest, ConnectedUsbPrintersComeWithTheListAndTheirMakerSuggestsTheModel) {
+  spooler_->gate.Open();
+  std::vector<std::string> ports;
+  core_->Printer().SetPorta("/dev/usb/lp0");
+  EXPECT_FALSE(core_->ModelSuggestion()) << "nothing is known before the lookup";
+  core_->FindPorts([&](std::vector<std::string> found) { ports = std::move(found); });
+  ASSERT_TRUE(ui_.RunUntil([&] { return !core_->LookingUp(); }));
+  ASSERT_GE(ports.size(), 3u);
+  EXPECT_EQ(ports[1], "/dev/usb/lp0 (EPSON TM-T20)");
+  EXPECT_EQ(ports[2], "/dev/usb/lp1 (Generic Text Only)");
+
+  EXPECT_EQ(core_->PortOfField("/dev/usb/lp0 (EPSON TM-T20)"), "/dev/usb/lp0");
+  EXPECT_EQ(core_->PortOfField("/tmp/cupom (1)"), "/tmp/cupom (1)");
+  EXPECT_EQ(core_->PortOfField("COM1"), "COM1");
+
+  const std::optional<TModeloSugerido> suggestion = core_->ModelSuggestion();
+  ASSERT_TRUE(suggestion);
+  EXPECT_EQ(suggestion->modelo, ppEscPosEpson);
+  EXPECT_EQ(suggestion->impressora, usb_[0]);
+  core_->Printer().SetPorta("/dev/usb/lp1");
+  EXPECT_FALSE(core_->ModelSuggestion()) << "a maker without a model";
+  core_->Printer().SetPorta("COM1");
+  EXPECT_FALSE(core_->ModelSuggestion());
 }
 
 }  // namespace

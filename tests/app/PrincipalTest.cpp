@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -249,6 +250,34 @@ TEST_F(PrincipalTest, PortFieldShowsThePrintersPortAndTheSerialButtonFollowsItsK
   Choose("cbxPorta", 0);
   EXPECT_EQ(Printer().Porta(), "COM3");
   EXPECT_TRUE(SerialButtonShown());
+  EXPECT_TRUE(prompts_.Errors().empty());
+}
+
+TEST_F(PrincipalTest, AConnectedUsbPrinterIsChosenByItsPathAndOffersItsMakersModel) {
+  usbPrinters_ = {{"/dev/usb/lp0", {"BEMATECH", "MP-4200 TH"}}};
+  Start();
+  QComboBox* ports = Combo("cbxPorta");
+  const int entry = ports->findText("/dev/usb/lp0 (BEMATECH MP-4200 TH)");
+  ASSERT_GE(entry, 0);
+  auto* suggestion = Find<QLabel>("lbModeloSugerido");
+  EXPECT_FALSE(suggestion->isVisible());
+
+  Choose("cbxPorta", entry);
+  EXPECT_EQ(PortText(), "/dev/usb/lp0");
+  EXPECT_EQ(Printer().Porta(), "/dev/usb/lp0");
+  EXPECT_TRUE(suggestion->isVisible());
+  EXPECT_TRUE(suggestion->text().contains("usar o modelo ppEscBematech"))
+      << suggestion->text().toStdString();
+
+  emit suggestion->linkActivated("usar");
+  EXPECT_EQ(Printer().Modelo(), ppEscBematech);
+  EXPECT_EQ(Combo("cbxModelo")->currentIndex(), static_cast<int>(ppEscBematech));
+  EXPECT_FALSE(suggestion->isVisible());
+  // Another model chosen by hand brings the offer back; another port takes it away.
+  Choose("cbxModelo", ppTexto);
+  EXPECT_TRUE(suggestion->isVisible());
+  TypePort("COM1");
+  EXPECT_FALSE(suggestion->isVisible());
   EXPECT_TRUE(prompts_.Errors().empty());
 }
 

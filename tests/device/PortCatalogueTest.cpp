@@ -30,12 +30,13 @@ class TFailingSpooler : public TFakeSpooler {
 TEST(PortCatalogueTest, SerialPortsThenTheFixedEntriesThenTheSpoolersPrinters) {
   const auto serial = [] { return std::vector<std::string>{"COM1", "/dev/ttyUSB3"}; };
   const auto none = [] { return std::vector<std::string>{}; };
+  const auto noUsb = [] { return std::vector<TUsbPrinter>{}; };
   auto printers = std::make_shared<TFakeSpooler>(std::vector<std::string>{"Caixa", "Cozinha"});
 
-  EXPECT_EQ(ListarPortas({serial, printers}),
+  EXPECT_EQ(ListarPortas({serial, printers, noUsb}),
             Join(Join({"COM1", "/dev/ttyUSB3"}, kFixed), {"RAW:Caixa", "RAW:Cozinha"}));
-  EXPECT_EQ(ListarPortas({none, std::make_shared<TFakeSpooler>()}), kFixed);
-  EXPECT_EQ(ListarPortas({none, std::make_shared<TFailingSpooler>()}), kFixed);
+  EXPECT_EQ(ListarPortas({none, std::make_shared<TFakeSpooler>(), noUsb}), kFixed);
+  EXPECT_EQ(ListarPortas({none, std::make_shared<TFailingSpooler>(), noUsb}), kFixed);
   EXPECT_EQ(FixedPorts(), kFixed);
 }
 

@@ -179,9 +179,29 @@ bool TCupsTestServer::Start(std::string& why) {
     systemGroup = gr->gr_name;
   }
 
-  // Job execution goes through cups-exec from the installed server; the backends are ours.
+  // Job execution goes through cups-exec from the installed server; the backends are ours;
+  // the filters are the installed server's and those the test named.
   std::error_code ec;
   fs::create_directory_symlink(InstalledServerBin() + "/daemon", root_ + "/bin/daemon", ec);
+  fs::create_directories(root_ + "/bin/filter");
+  for (const auto& entry : fs::directory_iterator(InstalledServerBin() + "/filter", ec))
+    fs::create_symlink(entry.path(), root_ + "/bin/filter/" + entry.path().filename().string(), ec);
+  for (const std::string& filter : filters_) {
+    const fs::path link = root_ + "/bin/filter/" + fs::path(filter).filename().string();
+    fs::remove(link, ec);
+    fs::create_symlink(fs::absolute(filter), link, ec);
+    if (ec) {
+      why = "não foi possível usar o filtro " + filter + ": " + ec.message();
+      return false;
+    }
+  }
+  for (const std::string& mime : mimeFiles_) {
+    fs::copy_file(mime, root_ + "/conf/" + fs::path(mime).filename().string(), ec);
+    if (ec) {
+      why = "não foi possível usar " + mime + ": " + ec.message();
+      return false;
+    }
+  }
   const std::string backend = root_ + "/bin/backend/capture";
   if (!WriteFile(backend, kCaptureBackend) || chmod(backend.c_str(), 0755) != 0) {
     why = "não foi possível criar o backend de captura";
@@ -267,6 +287,56 @@ bool TCupsTestServer::AddRawQueue(const std::string& name) {
   return RunTool({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:" + captureDir_});
 }
 
+bool TCupsTestServer::AddPpdQueue(const std::string& name, const std::string& ppdPath) {
+  return RunTool({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:" + captureDir_,
+                  "-P", ppdPath});
+}
+
+bool TCupsTestServer::SetQueueOptions(const std::string& name,
+                                      const std::vector<std::string>& options) {
+  std::vector<std::string> command = {"lpadmin", "-h", socket_, "-p", name};
+  for (const std::string& option : options) command.insert(command.end(), {"-o", option});
+  return RunTool(command);
+}
+
+int TCupsTestServer::Submit(const std::string& queue, const std::string& file,
+                            const std::vector<std::string>& options) {
+  std::vector<std::string> command = {"lp", "-h", socket_, "-d", queue};
+  for (const std::string& option : options) command.insert(command.end(), {"-o", option});
+  command.push_back(file);
+  if (!RunTool(command)) return -1;
+  // "request id is Cozinha-12 (1 file(s))"
+  const std::string marker = "request id is " + queue + "-";
+  const std::size_t at = toolOutput_.find(marker);
+  return at == std::string::npos ? -1 : std::atoi(toolOutput_.c_str() + at + marker.size());
+}
+
+std::string TCupsTestServer::WaitForJobEnd(int id, int timeoutMs) const {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+      if (jobs[i].id == id) state = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    const bool ended = state >= IPP_JSTATE_STOPPED;
+    if (ended || Clock::now() >= deadline) {
+      switch (state) {
+        case IPP_JSTATE_PENDING: return "pending";
+        case IPP_JSTATE_HELD: return "held";
+        case IPP_JSTATE_PROCESSING: return "processing";
+        case IPP_JSTATE_STOPPED: return "stopped";
+        case IPP_JSTATE_CANCELED: return "canceled";
+        case IPP_JSTATE_ABORTED: return "aborted";
+        case IPP_JSTATE_COMPLETED: return "completed";
+      }
+      return "?";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 bool TCupsTestServer::SetDefault(const std::string& name) {
   return RunTool({"lpadmin", "-h", socket_, "-d", name});
 }
@@ -306,8 +376,10 @@ std::vector<TCupsTestServer::Job> TCupsTestServer::WaitForJobs(std::size_t count
   }
 }
 
+std::string TCupsTestServer::ErrorLog() const { return ReadFile(root_ + "/log/error_log"); }
+
 std::string TCupsTestServer::LogTail(std::size_t lines) const {
-  const std::string text = ReadFile(root_ + "/log/error_log");
+  const std::string text = ErrorLog();
   std::size_t pos = text.size();
   for (std::size_t n = 0; n <= lines && pos > 0; ++n) {
     pos = text.rfind('\n', pos - 1);

@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <dovrapos/device/DeviceLog.h>
 #include <dovrapos/device/DovraDeviceTypes.h>
+#include <dovrapos/device/PrinterPortStatus.h>
 #include <dovrapos/device/SerialSettings.h>
+#include <dovrapos/device/UsbPrinters.h>
 #include <dovrapos/util/DovraComponent.h>
 
 namespace dovra {
@@ -28,7 +31,8 @@ std::string StoredPortName(const std::string& name);
 // the device creates; the port-name rules are one table (PortRules.cpp).
 //
 // Port names: "COM"n (opened as /dev/ttyS(n-1)), "\\.\" device paths, /dev/tty*, /dev/rfcomm*,
-// /dev/pts/* (serial); "LPT"n (/dev/lp(n-1)), /dev/lp*, /dev/usb/lp* (parallel); "TCP:host[:port]";
+// /dev/pts/* (serial); "LPT"n (/dev/lp(n-1)), /dev/lp* (parallel), /dev/usb/lp* or a link under
+// /dev to one (a USB printer, of the parallel kind, through which the printer answers); "TCP:host[:port]";
 // "RAW:name", "RAW:*", "*" or a spooler printer's name (CUPS, raw data); "FILE:path", names
 // ending in ".TXT" and paths with "\" or "/" (file); names beginning with "USB"/"DLL" (hooks).
 //
@@ -102,6 +106,11 @@ class TDovraDevice : public TDovraComponent {
   bool IsHook() const { return tipoPorta_ == dtHook; }
   // Whether the printer can answer queries through the port (serial, TCP and hook ports).
   bool CanAnswer() const;
+  // Whether the kernel keeps a printer port status for the port (parallel and USB printer
+  // device files), and that status read now (the port open, for a USB printer); none when the
+  // driver gives none.
+  bool KeepsPortStatus() const;
+  std::optional<TPrinterPortStatus> ReadPortStatus();
   // Whether the printer keeps its state while the port is closed (a serial line does).
   bool KeepsPrinterStateWhileClosed() const;
   // The port's line in the printer's activation log block.
@@ -131,6 +140,13 @@ class TDovraDevice : public TDovraComponent {
   void SetSpooler(std::shared_ptr<IPrintSpooler> spooler);
   IPrintSpooler& Spooler();
   void SetSleepFunction(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
+  // Where device files are: a port under /dev is opened under SystemRoots().dev (SystemPath).
+  void SetSystemRoots(TSystemRoots roots) { roots_ = std::move(roots); }
+  const TSystemRoots& SystemRoots() const { return roots_; }
+  std::string SystemPath(const std::string& path) const;
+  // How the kernel's printer port status is read (the system's LPGETSTATUS until one is set).
+  void SetPortStatusReader(std::shared_ptr<IPrinterPortStatusReader> reader);
+  IPrinterPortStatusReader& PortStatusReader();
   // The serial line and the TCP client of a serial or TCP port; raise for any other kind.
   TSerialLine& SerialLine();
   TTcpClient& TcpClient();
@@ -151,12 +167,16 @@ class TDovraDevice : public TDovraComponent {
                      const std::function<void()>& store);
   // The first rule of the port-name table that the name matches; logs as DeduzirTipoPorta.
   const TPortRule& MatchPortRule(const std::string& name);
+  // Whether a name under /dev is a link to a USB printer's device file (see TPortName).
+  bool LinksToUsbPrinter(const std::string& name) const;
 
   TSerialSettings settings_;
   TDeviceLog log_;
   std::unique_ptr<TTransport> transport_;
   const TPortRule* rule_ = nullptr;
   std::shared_ptr<IPrintSpooler> spooler_;
+  std::shared_ptr<IPrinterPortStatusReader> portStatusReader_;
+  TSystemRoots roots_;
   std::unique_ptr<TSerialLine> nextSerialLine_;
   std::function<void(int)> sleep_;
   TSerialStatusEvent onStatus_;

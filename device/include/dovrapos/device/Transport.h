@@ -4,8 +4,11 @@
 // that depends on the kind.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <dovrapos/device/PrinterPortStatus.h>
 
 namespace dovra {
 
@@ -36,6 +39,11 @@ class TTransport {
   virtual void Purge() {}
   // Whether the printer can answer queries (status, identification) through this port.
   virtual bool CanAnswer() const { return false; }
+  // Whether the kernel keeps a printer port status for this port (parallel and USB printer
+  // device files), and that status read now: none when the driver gives none or, for a port
+  // held open, when it is closed.
+  virtual bool KeepsPortStatus() const { return false; }
+  virtual std::optional<TPrinterPortStatus> PortStatus() { return std::nullopt; }
   // Whether the printer keeps its state (its initialisation) while the port is closed.
   virtual bool KeepsPrinterStateWhileClosed() const { return false; }
   // The port's line in the printer's activation log block ("  - Porta..: TCP:10.0.0.5").

@@ -119,6 +119,11 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   void SetDeviceActive(bool on);
   void ListTags(std::vector<std::string>& list, bool withHelp) const;
   void PrintTagList();
+  // The dialect's status queries through a port that answers (serial, TCP, hooks, a USB
+  // printer), tried up to `tries` times while they give stErroLeitura; for a parallel or USB
+  // printer device file the kernel's port status is added (paper out: stSemPapel, not selected:
+  // stOffLine, error: stErro), which is the whole answer for a model without status queries or
+  // a port that cannot answer. {stNaoSerial} when the port can tell nothing.
   TDovraPosStatusSet LerStatusImpressora(int tries = 1);
   std::string LerInfoImpressora();
   std::string SendAndReceive(const std::string& cmd, std::uint8_t bytesToRead, int timeOutMs,

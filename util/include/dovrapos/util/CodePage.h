@@ -15,6 +15,10 @@ std::string UnicodeToCodePage(std::string_view text, int codePage);
 std::string CodePageToUnicode(std::string_view bytes, int codePage);
 std::string RecodeBytes(std::string_view bytes, int targetCodePage, int sourceCodePage);
 
+// The offset of the first byte of `text` that is not part of a well-formed UTF-8 character,
+// or std::string_view::npos when the whole text is UTF-8.
+std::size_t FirstInvalidUtf8(std::string_view text);
+
 // Text through the system code page and back; with UTF-8 as the system code page,
 // invalid sequences come back as "?".
 std::string AnsiRoundTrip(std::string_view text);

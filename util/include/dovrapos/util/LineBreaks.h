@@ -17,4 +17,7 @@ bool LineBreaksUnchanged(std::string_view text, std::string_view newBreak);
 // may be given in pieces cut anywhere but between a CR and an LF.
 void AppendReplacingLineBreaks(std::string_view text, std::string_view newBreak, std::string& out);
 
+// The text without one final line break (CR LF or LF), as a text file's last line is read.
+std::string_view WithoutOneFinalLineBreak(std::string_view text);
+
 }  // namespace dovra

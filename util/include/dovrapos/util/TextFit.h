@@ -21,6 +21,9 @@ std::string WrapWords(std::string_view lead, std::string_view text, std::size_t 
 // Text without the bytes of codes 0 to 32 (blanks and control characters) at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// Whether `word` occurs in `text` with the letters A to Z taken without regard to case.
+bool ContainsIgnoringCase(std::string_view text, std::string_view word);
+
 // The bytes "0" to "9" of text, in order.
 std::string KeepDigits(std::string_view text);
 // The bytes of text that occur in `allowed`, in order.
