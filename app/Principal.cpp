@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -58,12 +57,6 @@ QString TextOf(const std::string& bytes) {
   return text;
 }
 
-std::string FolderOfProgram(std::string folder) {
-  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
@@ -85,8 +78,10 @@ TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
   ui.log = [this](const std::string& line) { DovraPosPrinter1GravarLog(line); };
   ui.busyChanged = [this](bool busy) { ShowBusy(busy); };
   core_ = std::make_unique<TConfigurator>(
-      TConfiguratorSurroundings{FolderOfProgram(std::move(options.programFolder)),
-                                std::move(options.spooler), std::move(options.findSerialPorts)},
+      TConfiguratorSurroundings{
+          TPdvSurroundings{std::move(options.programFolder), std::move(options.systemFolder),
+                           std::move(options.environment)},
+          std::move(options.spooler), std::move(options.findSerialPorts)},
       std::move(ui));
 
   setWindowTitle(QString::fromUtf8("Configurar Impressão do PDV - Morvantis (") + DOVRA_BUILD_STAMP +
@@ -183,7 +178,7 @@ void TFprincipal::FormCreate() {
   edit1_->setText(Q(core_->DefaultIniFile()));
   FillPortList();
   pageControl1_->setCurrentIndex(0);
-  LoadConfigFile();
+  LoadConfigFile(core_->StartupIniFile());
 }
 
 void TFprincipal::FillPortList() {
@@ -204,8 +199,8 @@ void TFprincipal::ShowPortList(const std::vector<std::string>& ports) {
   edit->setCursorPosition(cursor);
 }
 
-void TFprincipal::LoadConfigFile() {
-  const std::string file = edit1_->text().toStdString();
+void TFprincipal::LoadConfigFile(std::optional<std::string> fileToRead) {
+  const std::string file = fileToRead.value_or(edit1_->text().toStdString());
   const PdvSettings s = core_->LoadSettings(file);
   for (const TPdvSetting& row : PdvSettingsTable()) {
     if (controls_->Control(row) == nullptr) {
@@ -327,7 +322,7 @@ void TFprincipal::bLerInfoClick() {
   });
 }
 
-void TFprincipal::SbArqLogClick() { shellOpen_(core_->InProgramFolder(edLog_->text().toStdString())); }
+void TFprincipal::SbArqLogClick() { shellOpen_(core_->LogFile(edLog_->text().toStdString())); }
 
 void TFprincipal::btSerialClick() {
   TDovraPosPrinter& printer = core_->Printer();

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+
 #include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/util/TextFit.h>
 
@@ -21,7 +23,8 @@ std::string ModeloOption() {
 constexpr const char* kPrinterOptionsHead =
     "Opções da impressora (aplicadas nesta ordem, qualquer que seja a ordem na linha de comando,\n"
     "sobre os valores iniciais do componente):\n"
-    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini\n";
+    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini (sem esta opção:\n"
+    "                            o Pdv.ini do configurador, quando existe; veja \"dovrapos config\")\n";
 
 constexpr const char* kPrinterOptionsTail =
     "  --pagina-codigo P         página de código, pelo nome (pcNone, pc437, pc850, pc852, pc860,\n"
@@ -38,11 +41,21 @@ constexpr const char* kPrinterOptionsTail =
     "  --traduzir-tags 0|1       traduz as tags do texto\n"
     "  --ignorar-tags 0|1        remove as tags reconhecidas em vez de traduzi-las\n"
     "  --log ARQ                 arquivo de log da impressora\n"
-    "  --copias N                número de cópias (1 a 999)\n"
     "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n";
 
-std::string PrinterOptions() {
-  return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail;
+constexpr const char* kCopiasOption = "  --copias N                número de cópias (1 a 999)\n";
+
+std::string SettingOptions() { return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail; }
+std::string PrinterOptions() { return SettingOptions() + kCopiasOption; }
+
+std::string CommandList() {
+  std::string list = "Comandos:\n";
+  for (const TCommandInfo& c : Commands()) {
+    std::string name = c.name;
+    name.resize(std::max<std::size_t>(name.size() + 1, 13), ' ');
+    list += "  " + name + c.summary + "\n";
+  }
+  return list;
 }
 
 constexpr const char* kExitCodes =
@@ -58,6 +71,9 @@ std::string UsageLine(Command command) {
     case Command::Status: return "Uso: dovrapos status [OPÇÕES] [--tentativas N]";
     case Command::Info: return "Uso: dovrapos info [OPÇÕES]";
     case Command::Portas: return "Uso: dovrapos portas";
+    case Command::Config: return "Uso: dovrapos config [OPÇÕES]";
+    case Command::Diagnostico: return "Uso: dovrapos diagnostico [OPÇÕES]";
+    case Command::Servir:
     case Command::None: break;
   }
   return "Uso: dovrapos COMANDO [OPÇÕES] [ARGUMENTOS]   (dovrapos --help para ajuda)";
@@ -100,18 +116,30 @@ std::string HelpText(Command command) {
           "Lista as portas que o configurador oferece: as portas seriais encontradas, as portas\n"
           "fixas e \"RAW:\" seguido do nome de cada impressora do spooler.\n";
       break;
-    case Command::None:
+    case Command::Config:
       text +=
-          "Impressão de cupons em impressoras de PDV.\n\n"
-          "Comandos:\n"
-          "  imprimir   imprime um texto com tags na impressora\n"
-          "  traduzir   mostra os bytes que seriam enviados à impressora, sem usar a porta\n"
-          "  tags       lista as tags válidas com a ajuda de cada uma\n"
-          "  status     lê o status da impressora\n"
-          "  info       lê a identificação da impressora\n"
-          "  portas     lista as portas disponíveis\n"
-          "  servir     serviço de impressão HTTP para páginas web (dovrapos servir --help)\n\n"
-          "Use \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
+          "Mostra o arquivo Pdv.ini em uso (\"Arquivo: ...\") e as configurações efetivas, uma\n"
+          "\"Chave=valor\" por linha, depois de aplicadas as opções. Sem --config, o Pdv.ini é o do\n"
+          "configurador: ao lado do programa numa cópia portátil (pasta com permissão de escrita);\n"
+          "num programa instalado, ~/.config/dovrapos/Pdv.ini ($XDG_CONFIG_HOME), ou\n"
+          "/etc/dovrapos/Pdv.ini enquanto o usuário não tem o seu. Um arquivo de log sem pasta vai\n"
+          "para ~/.local/state/dovrapos/ ($XDG_STATE_HOME).\n\n";
+      text += SettingOptions();
+      break;
+    case Command::Diagnostico:
+      text +=
+          "Verifica, uma linha por verificação, o que impede este usuário de usar a impressora: se\n"
+          "a porta existe, a permissão de leitura e escrita (e o grupo em que entrar), se outro\n"
+          "programa a ocupa, se falta o driver usblp, se a fila do CUPS não é raw, se a impressora\n"
+          "responde à consulta de status e se o fabricante informado pela impressora combina com o\n"
+          "modelo. Cada linha diz \"ok\" ou o problema e como resolvê-lo. Saída 0 quando está tudo\n"
+          "bem, 1 quando há algum problema.\n\n";
+      text += SettingOptions();
+      break;
+    case Command::Servir:
+    case Command::None:
+      text += "Impressão de cupons em impressoras de PDV.\n\n" + CommandList() +
+              "\nUse \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
       break;
   }
   text += "\n";

@@ -86,7 +86,9 @@ WindowTest::~WindowTest() { window_.reset(); }
 
 void WindowTest::Start(bool waitForPortList) {
   TFprincipalOptions options;
-  options.programFolder = folder_.Path();
+  options.programFolder = programFolder_.empty() ? folder_.Path() : programFolder_;
+  options.environment = environment_;
+  options.systemFolder = systemFolder_;
   options.prompts = &prompts_;
   options.spooler = spooler_;
   options.findSerialPorts = [this] { return serialPorts_; };
