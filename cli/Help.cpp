@@ -79,15 +79,14 @@ std::string UsageLine(Command command) {
   return "Uso: dovrapos COMANDO [OPÇÕES] [ARGUMENTOS]   (dovrapos --help para ajuda)";
 }
 
-std::string HelpText(Command command) {
-  std::string text = UsageLine(command) + "\n\n";
+std::string HelpBody(Command command) {
+  std::string text;
   switch (command) {
     case Command::Imprimir:
       text +=
           "Ativa a impressora, imprime o texto com tags do ARQUIVO (ou da entrada padrão, quando\n"
           "ARQUIVO é \"-\" ou não é informado) e desativa a impressora. O texto está em UTF-8; uma\n"
           "quebra de linha no fim do texto é descartada.\n\n";
-      text += PrinterOptions();
       break;
     case Command::Traduzir:
       text +=
@@ -95,7 +94,6 @@ std::string HelpText(Command command) {
           "arquivo, com o comando de inicialização, sem abrir nenhuma porta (a opção --porta não\n"
           "tem efeito). O texto vem do ARQUIVO ou da entrada padrão.\n\n"
           "  -o SAÍDA                  grava os bytes em SAÍDA em vez da saída padrão\n\n";
-      text += PrinterOptions();
       break;
     case Command::Tags:
       text += "Lista as tags válidas, uma por linha, com a ajuda de cada uma.\n";
@@ -105,11 +103,9 @@ std::string HelpText(Command command) {
           "Lê o status da impressora e mostra os indicadores encontrados, cada um seguido de\n"
           "\", \", ou \"Nennhum Erro encontrado\".\n\n"
           "  --tentativas N            número de leituras enquanto houver erro de leitura (1 a 100)\n\n";
-      text += PrinterOptions();
       break;
     case Command::Info:
       text += "Lê a identificação da impressora (portas seriais ou TCP).\n\n";
-      text += PrinterOptions();
       break;
     case Command::Portas:
       text +=
@@ -124,7 +120,6 @@ std::string HelpText(Command command) {
           "num programa instalado, ~/.config/dovrapos/Pdv.ini ($XDG_CONFIG_HOME), ou\n"
           "/etc/dovrapos/Pdv.ini enquanto o usuário não tem o seu. Um arquivo de log sem pasta vai\n"
           "para ~/.local/state/dovrapos/ ($XDG_STATE_HOME).\n\n";
-      text += SettingOptions();
       break;
     case Command::Diagnostico:
       text +=
@@ -134,7 +129,6 @@ std::string HelpText(Command command) {
           "responde à consulta de status e se o fabricante informado pela impressora combina com o\n"
           "modelo. Cada linha diz \"ok\" ou o problema e como resolvê-lo. Saída 0 quando está tudo\n"
           "bem, 1 quando há algum problema.\n\n";
-      text += SettingOptions();
       break;
     case Command::Servir:
     case Command::None:
@@ -142,9 +136,26 @@ std::string HelpText(Command command) {
               "\nUse \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
       break;
   }
-  text += "\n";
-  text += kExitCodes;
   return text;
+}
+
+std::string PrinterOptionsHelp(Command command) {
+  switch (command) {
+    case Command::Imprimir:
+    case Command::Traduzir:
+    case Command::Status:
+    case Command::Info: return PrinterOptions();
+    case Command::Config:
+    case Command::Diagnostico: return SettingOptions();
+    default: return "";
+  }
+}
+
+std::string ExitCodesHelp() { return kExitCodes; }
+
+std::string HelpText(Command command) {
+  return UsageLine(command) + "\n\n" + HelpBody(command) + PrinterOptionsHelp(command) + "\n" +
+         ExitCodesHelp();
 }
 
 }  // namespace dovra::cli

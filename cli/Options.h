@@ -66,8 +66,13 @@ std::optional<std::string> ApplyPrinterOptions(const Options& o, TDovraPosPrinte
 // ("USB", "DLL" and the like), which only a program that binds the hooks can implement.
 void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer);
 
-// Texts shown by --help (stdout) and after a usage error (stderr).
+// Texts shown by --help (stdout) and after a usage error (stderr): the usage line, the
+// command's description with its own options, the printer options it takes (none for some),
+// and the exit codes. The manual page is made of the same pieces.
 std::string HelpText(Command command);
 std::string UsageLine(Command command);
+std::string HelpBody(Command command);
+std::string PrinterOptionsHelp(Command command);
+std::string ExitCodesHelp();
 
 }  // namespace dovra::cli

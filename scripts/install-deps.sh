@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev xvfb xauth
   libzint-dev fonts-dejavu-core
   valgrind
+  man-db dpkg-dev file                              # the package test: man, dpkg-shlibdeps
   libcpp-httplib-dev libsqlite3-dev chromium chromium-driver
 )
 
