@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include <dovrapos/service/ServeCommand.h>
+#include "cli/Subprogram.h"
 #include <dovrapos/util/DovraErrors.h>
 
 namespace dovra::cli {
@@ -42,7 +42,7 @@ int Dispatch(const Options& o) {
 int Run(const std::vector<std::string>& args) {
   // The print service keeps its own command line.
   if (!args.empty() && args[0] == "servir") {
-    return service::RunServeCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    return RunSubprogram("dovrapos-servir", std::vector<std::string>(args.begin() + 1, args.end()));
   }
   int status;
   try {

@@ -326,5 +326,18 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("z.txt")));
 }
 
+// dovrapos loads only what its commands use: the print service's HTTP and database libraries
+// come with the program `dovrapos servir` starts, libcups only when a spooler is asked, Qt never.
+TEST(DovraposPrograms, PrintingLoadsNoLibraryItDoesNotUse) {
+  const ProgramResult ldd = testing::RunProgram("/usr/bin/ldd", {DOVRAPOS_PATH});
+  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  for (const char* library : {"libcups", "libsqlite3", "libcpp-httplib", "libssl", "libQt6"})
+    EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
+
+  const ProgramResult servir = Dovrapos({"servir", "--help"});
+  EXPECT_EQ(servir.status, 0) << servir.err;
+  EXPECT_EQ(servir.out.rfind("Uso: dovrapos servir", 0), 0u) << servir.out;
+}
+
 }  // namespace
 }  // namespace dovra

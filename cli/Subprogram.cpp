@@ -1,0 +1,43 @@
+#include "cli/Subprogram.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace dovra::cli {
+namespace {
+
+std::filesystem::path RunningProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+}  // namespace
+
+int RunSubprogram(const std::string& name, const std::vector<std::string>& args) {
+  const std::filesystem::path folder = RunningProgramFolder();
+  const std::filesystem::path candidates[] = {
+      folder / name,
+      folder / DOVRA_BIN_TO_LIBEXEC / name,
+  };
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(name.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  int error = ENOENT;
+  for (const std::filesystem::path& program : candidates) {
+    if (folder.empty()) break;
+    ::execv(program.c_str(), argv.data());
+    if (errno != ENOENT) error = errno;
+  }
+  std::fprintf(stderr, "dovrapos: não foi possível iniciar %s: %s\n", name.c_str(),
+               error == ENOENT ? "programa não instalado" : std::strerror(error));
+  return 1;
+}
+
+}  // namespace dovra::cli
