@@ -33,6 +33,7 @@ lib=$(dirname "$(find "$root/usr/lib" -name 'libdovra_engine.so.0' | head -n 1)"
 soname=$(objdump -p "$lib/libdovra_engine.so.0" | awk '/SONAME/ {print $2}')
 [ "$soname" = libdovra_engine.so.0 ] || fail "SONAME: $soname"
 for file in usr/bin/dovrapos usr/bin/pdv-configurador usr/bin/pdv-impressora-virtual \
+            usr/libexec/dovrapos/dovrapos-servir \
             usr/include/dovrapos/engine/DovraPosPrinter.h \
             usr/share/applications/pdv-configurador.desktop \
             usr/share/icons/hicolor/scalable/apps/pdv-configurador.svg \
@@ -90,6 +91,7 @@ echo 'TESTE DO PACOTE' | run dovrapos imprimir || fail "dovrapos imprimir sem --
 grep -q 'TESTE DO PACOTE' "$out" || fail "o cupom não chegou a $out"
 [ "$(head -c 1 "$out" | od -An -tx1 | tr -d " ")" = 1b ] || fail "o cupom não é ESC/POS (o Modelo do Pdv.ini)"
 [ "$(run dovrapos config | head -n 1)" = "Arquivo: $ini" ] || fail "dovrapos config: $(run dovrapos config)"
+run dovrapos servir --help | grep -q '^Uso: dovrapos servir' || fail "dovrapos servir no pacote"
 
 run man -P cat dovrapos 2> /dev/null | grep -q 'diagnostico' || fail "man dovrapos"
 for page in dovrapos pdv-configurador pdv-impressora-virtual; do
