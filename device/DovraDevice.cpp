@@ -142,6 +142,8 @@ std::string TDovraDevice::GetPrinterFileName() {
 
 bool TDovraDevice::CanAnswer() const { return transport_->CanAnswer(); }
 
+std::string TDovraDevice::NodePath() const { return transport_->NodePath(); }
+
 bool TDovraDevice::KeepsPrinterStateWhileClosed() const {
   return transport_->KeepsPrinterStateWhileClosed();
 }

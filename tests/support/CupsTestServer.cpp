@@ -267,6 +267,11 @@ bool TCupsTestServer::AddRawQueue(const std::string& name) {
   return RunTool({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:" + captureDir_});
 }
 
+bool TCupsTestServer::AddQueueWithPpd(const std::string& name, const std::string& ppd) {
+  return RunTool({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:" + captureDir_,
+                  "-P", ppd});
+}
+
 bool TCupsTestServer::SetDefault(const std::string& name) {
   return RunTool({"lpadmin", "-h", socket_, "-d", name});
 }

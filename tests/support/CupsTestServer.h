@@ -38,6 +38,8 @@ class TCupsTestServer {
   // Queue administration through the CUPS command-line tools; each returns false (with the
   // tool's output in `LastToolOutput()`) when the tool fails.
   bool AddRawQueue(const std::string& name);
+  // A queue with a driver: the PPD file at `ppd` (its filters convert what is printed).
+  bool AddQueueWithPpd(const std::string& name, const std::string& ppd);
   bool SetDefault(const std::string& name);
   bool Disable(const std::string& name, const std::string& reason);
   bool Reject(const std::string& name, const std::string& reason);

@@ -102,6 +102,9 @@ class TDovraDevice : public TDovraComponent {
   bool IsHook() const { return tipoPorta_ == dtHook; }
   // Whether the printer can answer queries through the port (serial, TCP and hook ports).
   bool CanAnswer() const;
+  // The file system path the port opens (a device, a FIFO or a file: "/dev/ttyS0" for COM1,
+  // "/dev/lp0" for LPT1, the path of "FILE:path"), empty for TCP, spooler and hook ports.
+  std::string NodePath() const;
   // Whether the printer keeps its state while the port is closed (a serial line does).
   bool KeepsPrinterStateWhileClosed() const;
   // The port's line in the printer's activation log block.
