@@ -78,10 +78,8 @@ TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
   ui.log = [this](const std::string& line) { DovraPosPrinter1GravarLog(line); };
   ui.busyChanged = [this](bool busy) { ShowBusy(busy); };
   core_ = std::make_unique<TConfigurator>(
-      TConfiguratorSurroundings{
-          TPdvSurroundings{std::move(options.programFolder), std::move(options.systemFolder),
-                           std::move(options.environment)},
-          std::move(options.spooler), std::move(options.findSerialPorts)},
+      TConfiguratorSurroundings{std::move(options.places), std::move(options.spooler),
+                                std::move(options.findSerialPorts)},
       std::move(ui));
 
   setWindowTitle(QString::fromUtf8("Configurar Impressão do PDV - Morvantis (") + DOVRA_BUILD_STAMP +

@@ -45,13 +45,10 @@ inline constexpr const char* kTituloAplicacao = "Configurador de Impressao do PD
 // What the window takes from its surroundings. Every member has a default that the
 // program uses; tests replace them.
 struct TFprincipalOptions {
-  // The program's folder; empty: the folder of the running executable. A folder the user may
-  // write holds Pdv.ini and a log file without a folder (a portable copy); an installed
-  // program keeps them in the user's folders (PdvPlaces.h), found through `environment`,
-  // starting from the Pdv.ini in `systemFolder`.
-  std::string programFolder;
-  std::string systemFolder = kSystemPdvFolder;
-  TEnvironment environment = ProcessEnvironment;
+  // The program's folder (empty: the running executable's) and what else tells where Pdv.ini
+  // and a log file without a folder live: beside a portable copy, in the user's folders for an
+  // installed program (PdvPlaces.h).
+  TPdvSurroundings places;
   // Message boxes and the file dialog; null: Qt's, owned by the window.
   IUiPrompts* prompts = nullptr;
   // The print spooler of the printer's device (port list and port kinds); null: CUPS.

@@ -36,7 +36,9 @@ std::vector<TCheck> Diagnose(TDovraPosPrinter& printer, const TSystemRoots& root
         reachable = CheckConnection(checks, printer);
         break;
       case dtFile:
-        reachable = CheckNode(checks, device.NodePath(), true, roots);
+        // A device file named as a file port (a udev alias such as /dev/impressora-pdv) is a
+        // printer all the same.
+        reachable = CheckNode(checks, device.NodePath(), !device.NodePath().starts_with("/dev/"), roots);
         break;
       case dtSerial:
       case dtParallel:

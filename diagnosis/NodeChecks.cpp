@@ -31,7 +31,10 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsUsbPrinter(const std::string& path) { return path.find("/usb/lp") != std::string::npos; }
+// /dev/usb/lpN, or the stable name the package's udev rule gives the first one.
+bool IsUsbPrinter(const std::string& path) {
+  return path.find("/usb/lp") != std::string::npos || path.ends_with("/impressora-pdv");
+}
 
 // /dev/usb/lp* present, in order.
 std::vector<std::string> UsbPrinters(const TSystemRoots& roots) {

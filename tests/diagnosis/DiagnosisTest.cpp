@@ -111,6 +111,11 @@ TEST(Diagnosis, AMissingUsbPrinterTellsWhetherTheDriverIsLoadedOrThePrinterIsOff
     EXPECT_NE(port.problem.find(c.expected), std::string::npos) << c.what << ": " << port.problem;
     EXPECT_EQ(checks.size(), 1u) << c.what << ": nothing else is checked\n" << Lines(checks);
   }
+  // The stable name of the package's udev rule is a USB printer too.
+  const TCheck alias = CheckOf(Diagnosed("/dev/impressora-pdv", ppEscPosEpson, roots), "porta");
+  EXPECT_NE(alias.problem.find("impressoras USB presentes: " + roots.dev + "/usb/lp1"),
+            std::string::npos)
+      << alias.problem;
 }
 
 TEST(Diagnosis, APortHeldByAnotherProgramNamesIt) {

@@ -91,9 +91,9 @@ echo 'TESTE DO PACOTE' | run dovrapos imprimir || fail "dovrapos imprimir sem --
 grep -q 'TESTE DO PACOTE' "$out" || fail "o cupom não chegou a $out"
 [ "$(head -c 1 "$out" | od -An -tx1 | tr -d " ")" = 1b ] || fail "o cupom não é ESC/POS (o Modelo do Pdv.ini)"
 [ "$(run dovrapos config | head -n 1)" = "Arquivo: $ini" ] || fail "dovrapos config: $(run dovrapos config)"
-run dovrapos servir --help | grep -q '^Uso: dovrapos servir' || fail "dovrapos servir no pacote"
+run dovrapos servir --help | grep '^Uso: dovrapos servir' > /dev/null || fail "dovrapos servir no pacote"
 
-run man -P cat dovrapos 2> /dev/null | grep -q 'diagnostico' || fail "man dovrapos"
+run man -P cat dovrapos 2> /dev/null | grep 'diagnostico' > /dev/null || fail "man dovrapos"
 for page in dovrapos pdv-configurador pdv-impressora-virtual; do
   warnings=$(LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
@@ -106,6 +106,6 @@ complete_words() {  # the completions of the words given, the last one being com
 [ "$(complete_words dovrapos tr)" = traduzir ] || fail "dovrapos tr<TAB>: $(complete_words dovrapos tr)"
 [ "$(complete_words dovrapos imprimir --modelo ppEscB)" = ppEscBematech ] || fail "--modelo"
 [ "$(complete_words dovrapos status --pagina-codigo pc86)" = pc860 ] || fail "--pagina-codigo"
-complete_words dovrapos imprimir --porta /dev/ttyS | grep -qx /dev/ttyS0 || fail "--porta"
-complete_words dovrapos diagnostico --po | grep -qx -- --porta || fail "opções de diagnostico"
+complete_words dovrapos imprimir --porta /dev/ttyS | grep -x /dev/ttyS0 > /dev/null || fail "--porta"
+complete_words dovrapos diagnostico --po | grep -x -- --porta > /dev/null || fail "opções de diagnostico"
 echo "ok: pacote $(basename "$deb"), instalado numa raiz descartável e usado por $(run id -un)"
