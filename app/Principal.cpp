@@ -38,6 +38,7 @@ namespace dovra {
 namespace {
 
 constexpr const char* kFiltroIni = "Arquivos INI (*.ini *.INI)";
+constexpr const char* kFiltroImagens = "Imagens (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)";
 constexpr const char* kPastaInicialIni = "C:\\ZEVOROZADAZUV";
 // How long typing in the port field must pause before the spooler is asked for its printers.
 constexpr int kPortPauseMs = 400;
@@ -125,6 +126,7 @@ void TFprincipal::WireHandlers() {
   OnClick(sbArqLog_, [this] { SbArqLogClick(); });
   OnClick(btSerial_, [this] { btSerialClick(); });
   OnClick(bitBtn1_, [this] { BitBtn1Click(); });
+  OnClick(bGravarLogo_, [this] { bGravarLogoClick(); });
 }
 
 void TFprincipal::Guarded(const std::function<void()>& handler) {
@@ -292,6 +294,24 @@ void TFprincipal::bImprimirClick() {
     Activate(print);
   else
     print();
+}
+
+void TFprincipal::bGravarLogoClick() {
+  const std::optional<std::string> file =
+      prompts_->OpenFileName(kFiltroImagens, QDir::homePath().toStdString());
+  if (!file) return;
+  auto store = [this, file = *file] {
+    core_->StoreLogo(file, Then([this] {
+      const TDovraConfigLogo& logo = core_->Printer().ConfigLogo();
+      prompts_->Information("Logotipo gravado na impressora (KC1=" +
+                            std::to_string(logo.KeyCode1()) +
+                            ", KC2=" + std::to_string(logo.KeyCode2()) + ")");
+    }));
+  };
+  if (bAtivar_->text() == kAtivar)
+    Activate(store);
+  else
+    store();
 }
 
 void TFprincipal::bPreVisualizarClick() {

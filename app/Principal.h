@@ -121,6 +121,9 @@ class TFprincipal : public QMainWindow {
   void DovraPosPrinter1GravarLog(const std::string& aLogLine);
   void bImpLinhaALinhaClick();
   void bImpTagsValidasClick();
+  // Asks for a picture file and stores it in the printer as its logo (activating first, as
+  // printing does).
+  void bGravarLogoClick();
 
   // Puts text into the port field without running the port-change handler.
   void SetPortaText(const std::string& text);
@@ -159,6 +162,7 @@ class TFprincipal : public QMainWindow {
   QPushButton* bLimpar_ = nullptr;
   QPushButton* bImprimir_ = nullptr;
   QPushButton* bPreVisualizar_ = nullptr;
+  QPushButton* bGravarLogo_ = nullptr;
 };
 
 }  // namespace dovra

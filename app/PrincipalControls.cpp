@@ -124,8 +124,13 @@ void TFprincipal::BuildControls() {
   sbArqLog_ = new QToolButton(left);
   sbArqLog_->setObjectName("SbArqLog");
   sbArqLog_->setText("...");
+  bGravarLogo_ = NewButton(left, "bGravarLogo", "Gravar Logo...");
   for (const TSettingGroup& group : kSettingGroups) {
     QGroupBox* box = controls_->Group(group, left, {{"edLog", sbArqLog_}});
+    if (group.name == std::string_view("gbCodBarrasConfig2")) {
+      bGravarLogo_->setParent(box);
+      static_cast<QVBoxLayout*>(box->layout())->addWidget(bGravarLogo_, 0, Qt::AlignRight);
+    }
     if (group.name == std::string_view("gbConfiguracao")) {
       auto* column = static_cast<QVBoxLayout*>(box->layout());
       column->insertLayout(0, top);

@@ -20,6 +20,7 @@ int RunInfo(const Options& o);
 int RunPortas(const Options& o);
 int RunConfig(const Options& o);
 int RunDiagnostico(const Options& o);
+int RunLogo(const Options& o);
 
 // Standard input and output, as bytes.
 // The text to print: the file named (or standard input for "-" or none), with one

@@ -41,7 +41,8 @@ constexpr const char* kPrinterOptionsTail =
     "  --traduzir-tags 0|1       traduz as tags do texto\n"
     "  --ignorar-tags 0|1        remove as tags reconhecidas em vez de traduzi-las\n"
     "  --log ARQ                 arquivo de log da impressora\n"
-    "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n";
+    "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n"
+    "  --kc1 N, --kc2 N          códigos de chave do logotipo gravado na impressora (32 a 126)\n";
 
 constexpr const char* kCopiasOption = "  --copias N                número de cópias (1 a 999)\n";
 
@@ -71,6 +72,9 @@ std::string UsageLine(Command command) {
     case Command::Status: return "Uso: dovrapos status [OPÇÕES] [--tentativas N]";
     case Command::Info: return "Uso: dovrapos info [OPÇÕES]";
     case Command::Portas: return "Uso: dovrapos portas";
+    case Command::Logo:
+      return "Uso: dovrapos logo gravar [OPÇÕES] IMAGEM [--kc1 N --kc2 N]\n"
+             "     dovrapos logo apagar [OPÇÕES] [--kc1 N --kc2 N]";
     case Command::Config: return "Uso: dovrapos config [OPÇÕES]";
     case Command::Diagnostico: return "Uso: dovrapos diagnostico [OPÇÕES]";
     case Command::Servir:
@@ -112,6 +116,15 @@ std::string HelpBody(Command command) {
           "Lista as portas que o configurador oferece: as portas seriais encontradas, as portas\n"
           "fixas e \"RAW:\" seguido do nome de cada impressora do spooler.\n";
       break;
+    case Command::Logo:
+      text +=
+          "Grava a IMAGEM (PNG ou JPEG) na memória da impressora como o logotipo que a tag\n"
+          "</logo> imprime, com os códigos de chave --kc1 e --kc2 (os do Pdv.ini em uso, ou\n"
+          "32 e 32), ou apaga o logotipo gravado com eles. A imagem é reduzida à largura do papel\n"
+          "(12 pontos por coluna, dividida pelo fator X do logotipo) e convertida em preto e\n"
+          "branco. Modelos que gravam logotipos: veja docs/dialetos.md. A memória da impressora\n"
+          "aceita um número limitado de gravações: grave o logotipo uma vez, não a cada cupom.\n\n";
+      break;
     case Command::Config:
       text +=
           "Mostra o arquivo Pdv.ini em uso (\"Arquivo: ...\") e as configurações efetivas, uma\n"
@@ -144,7 +157,8 @@ std::string PrinterOptionsHelp(Command command) {
     case Command::Imprimir:
     case Command::Traduzir:
     case Command::Status:
-    case Command::Info: return PrinterOptions();
+    case Command::Info:
+    case Command::Logo: return PrinterOptions();
     case Command::Config:
     case Command::Diagnostico: return SettingOptions();
     default: return "";

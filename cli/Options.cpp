@@ -17,9 +17,10 @@ enum Scope : unsigned {
   kTraduzir = 1u << 1,
   kStatus = 1u << 2,
   kInfo = 1u << 3,
-  kConfig = 1u << 4,
-  kDiagnostico = 1u << 5,
-  kPrinter = kImprimir | kTraduzir | kStatus | kInfo,
+  kLogo = 1u << 4,
+  kConfig = 1u << 5,
+  kDiagnostico = 1u << 6,
+  kPrinter = kImprimir | kTraduzir | kStatus | kInfo | kLogo,
   kSettings = kPrinter | kConfig | kDiagnostico,
 };
 
@@ -29,6 +30,7 @@ unsigned ScopeOf(Command c) {
     case Command::Traduzir: return kTraduzir;
     case Command::Status: return kStatus;
     case Command::Info: return kInfo;
+    case Command::Logo: return kLogo;
     case Command::Config: return kConfig;
     case Command::Diagnostico: return kDiagnostico;
     default: return 0;
@@ -158,6 +160,7 @@ const std::vector<TCommandInfo>& Commands() {
       {"status", Command::Status, "lê o status da impressora"},
       {"info", Command::Info, "lê a identificação da impressora"},
       {"portas", Command::Portas, "lista as portas disponíveis"},
+      {"logo", Command::Logo, "grava ou apaga o logotipo na memória da impressora"},
       {"config", Command::Config, "mostra o Pdv.ini em uso e as configurações efetivas"},
       {"diagnostico", Command::Diagnostico,
        "verifica o que impede de usar a impressora e como resolver"},
@@ -206,6 +209,17 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!looksLikeOption) {
+      if (o.command == Command::Logo && !o.logoAction) {
+        if (arg == "gravar") o.logoAction = Options::LogoAction::Gravar;
+        else if (arg == "apagar") o.logoAction = Options::LogoAction::Apagar;
+        else parser.Fail("ação desconhecida: \"" + arg + "\" (use gravar ou apagar)");
+        continue;
+      }
+      if (o.command == Command::Logo && o.logoAction == Options::LogoAction::Gravar) {
+        if (o.arquivo) parser.Fail("mais de um arquivo de imagem: \"" + arg + "\"");
+        o.arquivo = arg;
+        continue;
+      }
       if (!takesFile) parser.Fail("argumento inesperado: \"" + arg + "\"");
       if (o.arquivo) parser.Fail("mais de um arquivo de entrada: \"" + arg + "\"");
       o.arquivo = arg;
@@ -229,6 +243,11 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++i];
     }
     spec->apply(parser, *value);
+  }
+  if (o.command == Command::Logo) {
+    if (!o.logoAction) parser.Fail("informe a ação: gravar ou apagar");
+    if (o.logoAction == Options::LogoAction::Gravar && !o.arquivo)
+      parser.Fail("informe o arquivo de imagem (PNG ou JPEG) a gravar");
   }
   return o;
 }

@@ -9,7 +9,7 @@
 
 namespace dovra::cli {
 
-enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas, Config, Diagnostico, Servir };
+enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas, Logo, Config, Diagnostico, Servir };
 
 // The subcommands in the order the help lists them ("servir" keeps its own command line).
 struct TCommandInfo {
@@ -47,9 +47,13 @@ struct Options {
 
   int copias = 1;
   int tentativas = 1;
-  // Input text file ("-" or absent = standard input) and output file of traduzir.
+  // Input text file ("-" or absent = standard input) and output file of traduzir; the picture
+  // file of logo gravar.
   std::optional<std::string> arquivo;
   std::optional<std::string> saida;
+  // logo: what to do with the stored logo.
+  enum class LogoAction { Gravar, Apagar };
+  std::optional<LogoAction> logoAction;
 };
 
 // Parses argv[1..]. Raises UsageError for an unknown subcommand or option, a missing or

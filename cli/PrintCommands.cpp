@@ -1,5 +1,8 @@
 // imprimir and traduzir: the same printer and the same text; imprimir prints it, traduzir
-// composes the bytes Imprimir would send, with no port.
+// composes the bytes Imprimir would send, with no port. logo stores or deletes the printer's
+// logo through the same port.
+#include <cstdio>
+
 #include "cli/Commands.h"
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/engine/TraduzirTexto.h>
@@ -7,8 +10,21 @@
 namespace dovra::cli {
 namespace {
 
-void Print(TDovraPosPrinter& printer, const std::string& text, int copias) {
-  printer.Imprimir(text, false, true, true, copias);
+// Activates the printer, does `work` and deactivates it; an error of the work is the one
+// reported, whatever the deactivation does.
+template <typename Work>
+void WhileActive(TDovraPosPrinter& printer, Work work) {
+  printer.Ativar();
+  try {
+    work();
+  } catch (...) {
+    try {
+      printer.Desativar();
+    } catch (...) {
+    }
+    throw;
+  }
+  printer.Desativar();
 }
 
 }  // namespace
@@ -18,18 +34,24 @@ int RunImprimir(const Options& o) {
   ApplyPrinterOptions(o, printer);
   RequireUsablePort(o, printer);
   const std::string text = ReadInputText(o.arquivo);
-  printer.Ativar();
-  try {
-    Print(printer, text, o.copias);
-  } catch (...) {
-    try {
-      printer.Desativar();
-    } catch (...) {
-      // The printing error is the one worth reporting.
-    }
-    throw;
-  }
-  printer.Desativar();
+  WhileActive(printer, [&] { printer.Imprimir(text, false, true, true, o.copias); });
+  return 0;
+}
+
+int RunLogo(const Options& o) {
+  TDovraPosPrinter printer;
+  ApplyPrinterOptions(o, printer);
+  RequireUsablePort(o, printer);
+  const bool store = o.logoAction == Options::LogoAction::Gravar;
+  WhileActive(printer, [&] {
+    if (store)
+      printer.GravarLogo(*o.arquivo);
+    else
+      printer.ApagarLogo();
+  });
+  const TDovraConfigLogo& logo = printer.ConfigLogo();
+  std::printf("%s (KC1=%d, KC2=%d)\n", store ? "Logotipo gravado na impressora" : "Logotipo apagado da impressora",
+              logo.KeyCode1(), logo.KeyCode2());
   return 0;
 }
 

@@ -15,6 +15,8 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake.in [=[
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Threads)
+find_dependency(PNG)
+find_dependency(JPEG)
 include("${CMAKE_CURRENT_LIST_DIR}/DovraPosTargets.cmake")
 ]=])
 configure_package_config_file(${CMAKE_CURRENT_BINARY_DIR}/DovraPosConfig.cmake.in

@@ -24,16 +24,24 @@ std::unique_ptr<TDovraPosPrinterClass> Make(TDovraPosPrinter& printer) {
 constexpr bool kAsks = true;
 constexpr bool kSilent = false;
 
+// Pictures. Diebold printers take ESC/POS raster images, but their `</logo>` prints the logos
+// numbered by their own command (GS 0 9 n), not the graphics stored under key codes, so they
+// get no store command. The other languages have no raster command the toolkit speaks.
+constexpr TDovraPosPictureCommands kNoPictures{};
+constexpr TDovraPosPictureCommands kEscPosPictures{EscPosPrintPicture, EscPosStoreLogo,
+                                                   EscPosDeleteLogo};
+constexpr TDovraPosPictureCommands kEscPosPrintOnly{EscPosPrintPicture, nullptr, nullptr};
+
 // ppEscVox has no class of its own: its printers speak Elgin's language.
 constexpr TDovraPosModel kModels[] = {
-    // value         name              dialect        factory                        status   identification
-    {ppTexto,       "ppTexto",       "Texto",       Make<TDovraPosPrinterClass>, kSilent, kSilent},
-    {ppEscPosEpson, "ppEscPosEpson", "EscPosEpson", Make<TDovraEscPosEpson>,     kAsks,   kAsks},
-    {ppEscBematech, "ppEscBematech", "EscBematech", Make<TDovraEscBematech>,     kAsks,   kAsks},
-    {ppEscDaruma,   "ppEscDaruma",   "EscDaruma",   Make<TDovraEscDaruma>,       kAsks,   kAsks},
-    {ppEscVox,      "ppEscVox",      "EscElgin",    Make<TDovraEscElgin>,        kAsks,   kAsks},
-    {ppEscDiebold,  "ppEscDiebold",  "EscDiebold",  Make<TDovraEscDiebold>,      kAsks,   kSilent},
-    {ppEscEpsonP2,  "ppEscEpsonP2",  "EscEpsonP2",  Make<TDovraEscEpsonP2>,      kSilent, kSilent},
+    // value         name              dialect        factory                        status   identification  pictures
+    {ppTexto,       "ppTexto",       "Texto",       Make<TDovraPosPrinterClass>, kSilent, kSilent, kNoPictures},
+    {ppEscPosEpson, "ppEscPosEpson", "EscPosEpson", Make<TDovraEscPosEpson>,     kAsks,   kAsks,   kEscPosPictures},
+    {ppEscBematech, "ppEscBematech", "EscBematech", Make<TDovraEscBematech>,     kAsks,   kAsks,   kNoPictures},
+    {ppEscDaruma,   "ppEscDaruma",   "EscDaruma",   Make<TDovraEscDaruma>,       kAsks,   kAsks,   kNoPictures},
+    {ppEscVox,      "ppEscVox",      "EscElgin",    Make<TDovraEscElgin>,        kAsks,   kAsks,   kNoPictures},
+    {ppEscDiebold,  "ppEscDiebold",  "EscDiebold",  Make<TDovraEscDiebold>,      kAsks,   kSilent, kEscPosPrintOnly},
+    {ppEscEpsonP2,  "ppEscEpsonP2",  "EscEpsonP2",  Make<TDovraEscEpsonP2>,      kSilent, kSilent, kNoPictures},
 };
 
 constexpr bool RowsFollowTheEnumeration() {
@@ -74,6 +82,7 @@ std::unique_ptr<TDovraPosPrinterClass> CreateDialect(TDovraPosPrinterModelo mode
   if (m == nullptr) m = &kModels[ppTexto];
   std::unique_ptr<TDovraPosPrinterClass> dialect = m->createDialect(printer);
   dialect->modelName_ = m->dialectName;
+  dialect->pictures_ = m->pictures;
   return dialect;
 }
 

@@ -8,6 +8,11 @@
 #include <dovrapos/util/CodePage.h>
 #include <dovrapos/util/LineBreaks.h>
 #include <dovrapos/util/LogFile.h>
+#include <dovrapos/util/TextFit.h>
+
+#include <dovrapos/image/PictureLoader.h>
+
+#include "PictureComposition.h"
 
 namespace dovra {
 
@@ -53,7 +58,8 @@ bool CodePageStepKeeps(std::string_view text, int codePage) {
 
 }  // namespace
 
-TDovraPosPrinter::TDovraPosPrinter(TDovraComponent* owner) : TDovraComponent(owner) {
+TDovraPosPrinter::TDovraPosPrinter(TDovraComponent* owner)
+    : TDovraComponent(owner), pictures_(std::make_unique<TPictureComposition>()) {
   device_ = std::make_unique<TDovraDevice>(this);
   device_->SetName("DovraDevice");
   dialect_ = std::make_unique<TDovraPosPrinterClass>(*this);
@@ -240,10 +246,22 @@ void TDovraPosPrinter::ComposeText(const std::string& data, bool addLineBreak,
                                    bool decodificarTags, bool convertCodePage, std::string& out) {
   std::string encoded;
   std::string_view source = data;
+  contentCodePage_ = 0;
   if (convertCodePage && !CodePageStepKeeps(source, CodePageNumber(paginaDeCodigo_))) {
     encoded = EncodeForCodePage(data);
     source = encoded;
+    contentCodePage_ = CodePageNumber(paginaDeCodigo_);
   }
+  // Pictures are decoded while the text is composed, so a file that cannot be used stops the
+  // print before anything of it is sent. Nothing of this text is kept once it is composed.
+  pictures_->Begin();
+  struct TForget {
+    TDovraPosPrinter& p;
+    ~TForget() {
+      p.pictures_->End();
+      p.contentCodePage_ = 0;
+    }
+  } forget{*this};
   const std::string lineBreak = dialect_->Commands().LineBreak;
   const bool keepLineBreaks = LineBreaksUnchanged(source, lineBreak);
   const TLineBreakCopier copier(lineBreak);
@@ -254,6 +272,33 @@ void TDovraPosPrinter::ComposeText(const std::string& data, bool addLineBreak,
   else
     copier.Copy(source, out);
   if (addLineBreak) out += lineBreak;
+}
+
+std::string TDovraPosPrinter::TagContentAsText(const std::string& content) const {
+  // Blanks and line breaks around the content do not count (the text's line breaks are the
+  // dialect's by now).
+  const std::string& lineBreak = dialect_->Commands().LineBreak;
+  std::string_view trimmed = TrimBlanks(content);
+  while (!lineBreak.empty() && (trimmed.starts_with(lineBreak) || trimmed.ends_with(lineBreak))) {
+    if (trimmed.starts_with(lineBreak)) trimmed.remove_prefix(lineBreak.size());
+    if (trimmed.ends_with(lineBreak)) trimmed.remove_suffix(lineBreak.size());
+    trimmed = TrimBlanks(trimmed);
+  }
+  // Text folded to ASCII (pcNone) cannot be undone: it is taken as it is.
+  if (contentCodePage_ == 0) return std::string(trimmed);
+  return CodePageToUnicode(trimmed, contentCodePage_);
+}
+
+void TDovraPosPrinter::AppendPicture(const std::string& content, std::string& out) {
+  const TDovraPosPictureCommands& commands = dialect_->Pictures();
+  if (commands.print == nullptr)
+    throw EPosPrinterException("O modelo " + dialect_->ModelName() +
+                               " não imprime imagens (<imagem>)");
+  static constexpr image::TPicturePlacement kPlacement[] = {
+      image::TPicturePlacement::Left, image::TPicturePlacement::Centre,
+      image::TPicturePlacement::Right};
+  pictures_->Append(commands, TagContentAsText(content),
+                    image::PaperWidthDots(colunasFonteNormal_), kPlacement[alignment_], out);
 }
 
 void TDovraPosPrinter::PrintLine(const std::string& text) { Imprimir(text, true, true, true, 1); }

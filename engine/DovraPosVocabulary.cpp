@@ -8,8 +8,11 @@
 #include <type_traits>
 
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/image/EscPosGraphics.h>
 #include <dovrapos/util/Numbers.h>
 #include <dovrapos/util/TextFit.h>
+
+#include "PictureComposition.h"
 
 namespace dovra {
 
@@ -128,10 +131,19 @@ struct TDovraPosVocabulary {
                             const std::string&, std::string& out) {
     out += p.dialect_->PageModeSetupCommand();
   }
-  template <void (*Fit)(std::string&, std::string_view, int, char)>
+  // A picture inside the block is placed on the line by the block; only text is fitted.
+  template <void (*Fit)(std::string&, std::string_view, int, char), image::TPicturePlacement Place>
   static void FitBlock(TDovraPosPrinter& p, const Row&, const std::string&,
                        const std::string& content, std::string& out) {
-    Fit(out, content, p.ColumnsForCurrentFont(), ' ');
+    if (p.pictures_->Empty())
+      Fit(out, content, p.ColumnsForCurrentFont(), ' ');
+    else
+      p.pictures_->FitBlock(content, Place, Fit, p.ColumnsForCurrentFont(),
+                            p.dialect_->Commands().LineBreak, out);
+  }
+  static void Picture(TDovraPosPrinter& p, const Row&, const std::string&,
+                      const std::string& content, std::string& out) {
+    p.AppendPicture(content, out);
   }
   // The cleaned code, cut to what a barcode command can count.
   static void Barcode(TDovraPosPrinter& p, const Row& row, const std::string& tag,
@@ -342,9 +354,12 @@ constexpr Row kVocabulary[] = {
     Command("</reset>", "Reseta as configurações de Fonte Alinhamento", &C::Reset,
             V::ForgetInitialisation),
     // Alignment by filling with blanks.
-    Block("<ad>", "Texto Alinhado a Direita", V::FitBlock<AppendFitRightAligned>),
-    Block("<ae>", "Texto Alinhado a Esquerda", V::FitBlock<AppendFitLeftAligned>),
-    Block("<ce>", "Texto Centralizado", V::FitBlock<AppendFitCentered>),
+    Block("<ad>", "Texto Alinhado a Direita",
+          V::FitBlock<AppendFitRightAligned, image::TPicturePlacement::Right>),
+    Block("<ae>", "Texto Alinhado a Esquerda",
+          V::FitBlock<AppendFitLeftAligned, image::TPicturePlacement::Left>),
+    Block("<ce>", "Texto Centralizado",
+          V::FitBlock<AppendFitCentered, image::TPicturePlacement::Centre>),
     // Barcodes and QR code.
     Barcode("<ean8>", "Cod.Barras EAN8 - 7 numeros e 1 dig.verificador", DigitsFitTo<7>),
     Barcode("<ean13>", "Cod.Barras EAN13 - 12 numeros e 1 dig.verificador", DigitsFitTo<12>),
@@ -419,6 +434,8 @@ constexpr Row kVocabulary[] = {
             Write<kLogo, &TDovraConfigLogo::SetFatorY>),
     // Handled by the tag processor itself: the content passes untranslated.
     Block("<ignorar_tags>", "Ignora todas as Tags contidas no Bloco", nullptr),
+    // Tags of our own, after all the above so that each of those keeps its place in the list.
+    Block("<imagem>", "Imagem PNG ou JPEG impressa em bitmap", V::Picture),
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ std::size_t DataBytes(const TElement& element) {
   if (const auto* b = std::get_if<TBarcode>(&element)) return b->data.size();
   if (const auto* q = std::get_if<TQrCode>(&element)) return q->data.size();
   if (const auto* c = std::get_if<TConfiguration>(&element)) return c->values.size();
+  if (const auto* p = std::get_if<TPicture>(&element)) return p->dots.bits.size();
+  if (const auto* l = std::get_if<TLogo>(&element)) return l->stored.bits.size();
   return 0;
 }
 
@@ -151,6 +153,22 @@ void TReceiptBuilder::Emit(TElement element) {
 }
 
 void TReceiptBuilder::Block(TElement element) { Emit(std::move(element)); }
+
+void TReceiptBuilder::Picture(TPicture picture) {
+  TPicture* last = lineOpen_ || inPageMode_ || receipt_.elements.empty()
+                       ? nullptr
+                       : std::get_if<TPicture>(&receipt_.elements.back());
+  const bool continues = last && last->dots.width == picture.dots.width &&
+                         last->scaleX == picture.scaleX && last->scaleY == picture.scaleY &&
+                         last->alignment == picture.alignment;
+  if (!continues || receiptBytes_ + picture.dots.bits.size() > limits_.bytes) {
+    Emit(std::move(picture));
+    return;
+  }
+  receiptBytes_ += picture.dots.bits.size();
+  last->dots.height += picture.dots.height;
+  last->dots.bits.insert(last->dots.bits.end(), picture.dots.bits.begin(), picture.dots.bits.end());
+}
 
 void TReceiptBuilder::Cut(bool partial) {
   if (inPageMode_) LeavePageMode();

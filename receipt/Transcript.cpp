@@ -15,6 +15,11 @@ std::string AlignmentPrefix(TAlignment a) {
   return "";
 }
 
+// "576x120": width and height in dots.
+std::string Size(const image::MonoBitmap& m) {
+  return std::to_string(m.width) + "x" + std::to_string(m.height);
+}
+
 std::string Scale(int x, int y) {
   std::string s;
   if (x != 1) s += " x=" + std::to_string(x);
@@ -44,7 +49,13 @@ struct TElementText {
     if (l.select == TLogo::TSelect::kNumber) s += " n=" + std::to_string(l.number);
     if (l.select == TLogo::TSelect::kKeyCodes)
       s += " kc1=" + std::to_string(l.keyCode1) + " kc2=" + std::to_string(l.keyCode2);
+    if (l.stored.width > 0) s += " imagem=" + Size(l.stored);
     return s + Scale(l.scaleX, l.scaleY) + "]";
+  }
+
+  std::string operator()(const TPicture& p) const {
+    return AlignmentPrefix(p.alignment) + "[IMAGEM " + Size(p.dots) + Scale(p.scaleX, p.scaleY) +
+           "]";
   }
 
   std::string operator()(const TCut& c) const {

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev xvfb xauth
   libzint-dev fonts-dejavu-core
+  libpng-dev libjpeg62-turbo-dev
   valgrind
   man-db dpkg-dev file                              # the package test: man, dpkg-shlibdeps
   libcpp-httplib-dev libsqlite3-dev chromium chromium-driver

@@ -2,7 +2,10 @@
 # Prints the configurator's barcode test ("Tags de Codigo de Barras") through dovrapos on the
 # virtual printer of two models and keeps the pictures the printer draws:
 # docs/recibo-escposepson.png and docs/recibo-daruma.png (Daruma printers draw Standard 2 of 5
-# and Code 11 as bars too; ESC/POS printers print their digits).
+# and Code 11 as bars too; ESC/POS printers print their digits). Then stores the shop's logo
+# (docs/exemplo-logo.png) in an ESC/POS virtual printer with "dovrapos logo gravar" and prints a
+# receipt that prints it with </logo> and a photograph (docs/exemplo-foto.jpg) with <imagem>:
+# docs/recibo-logo.png.
 # Usage: scripts/render-samples.sh [build folder] [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,9 +65,25 @@ TEXT
 # The numbers printed under the bars.
 printf '[Barras]\nHRI=1\n' > "$work/Pdv.ini"
 
-# render MODELO NAME: one receipt on a fresh virtual printer of MODELO, kept as recibo-NAME.png.
+# A receipt with the logo stored in the printer and a picture sent with the text.
+cat > "$work/logo.txt" <<TEXT
+</zera>
+</ce></logo>
+<n>Rua das Flores, 1234 - Centro</n>
+</linha_simples>
+</ae>Pão francês            10 UN x 0,80       8,00
+Bolo de chocolate       1 UN x 32,00     32,00
+</linha_simples>
+<ce><e>TOTAL R\$ 40,00</e></ce>
+<ce><imagem>$PWD/docs/exemplo-foto.jpg</imagem></ce>
+<ce>Encomende seu bolo!</ce>
+</corte_total>
+TEXT
+
+# render MODELO NAME TEXT [LOGO]: one receipt of TEXT on a fresh virtual printer of MODELO, kept
+# as recibo-NAME.png; with LOGO, that picture is stored in the printer first.
 render() {
-  local modelo=$1 name=$2 line porta="" picture=""
+  local modelo=$1 name=$2 text=$3 logo=${4:-} line porta="" picture=""
   coproc PRINTER { exec "$emulator" --modelo "$modelo" --porta TCP:127.0.0.1:0 --saida "$work/$name"; }
   local pid=$PRINTER_PID
   if read -r -t 10 line <&"${PRINTER[0]}" && [[ $line == "porta: "* ]]; then porta=${line#porta: }; fi
@@ -73,8 +92,11 @@ render() {
     echo "pdv-impressora-virtual não anunciou a porta" >&2
     return 1
   fi
+  if [ -n "$logo" ]; then
+    "$dovrapos" logo gravar "$logo" --modelo "$modelo" --porta "$porta" > /dev/null
+  fi
   "$dovrapos" imprimir --config "$work/Pdv.ini" --modelo "$modelo" --porta "$porta" \
-    --linhas-pular 0 --cortar-papel 1 "$work/barras.txt"
+    --linhas-pular 0 --cortar-papel 1 "$text"
   while read -r -t 10 line <&"${PRINTER[0]}"; do
     if [[ $line == "imagem 1: "* ]]; then picture=${line#imagem 1: }; break; fi
   done
@@ -88,5 +110,6 @@ render() {
   echo "$out/recibo-$name.png"
 }
 
-render ppEscPosEpson escposepson
-render ppEscDaruma daruma
+render ppEscPosEpson escposepson "$work/barras.txt"
+render ppEscDaruma daruma "$work/barras.txt"
+render ppEscPosEpson logo "$work/logo.txt" docs/exemplo-logo.png

@@ -137,6 +137,11 @@ void TConfigurator::PrintTagList(Done done) {
   Run([this] { printer_.PrintTagList(); }, std::move(done));
 }
 
+void TConfigurator::StoreLogo(std::string pictureFile, Done done) {
+  Run([this, pictureFile = std::move(pictureFile)] { printer_.GravarLogo(pictureFile); },
+      std::move(done));
+}
+
 void TConfigurator::ReadStatus(std::function<void(std::exception_ptr, const std::string&)> done) {
   auto line = std::make_shared<std::string>();
   Run([this, line] { *line = StatusLine(printer_.LerStatusImpressora(1)); },

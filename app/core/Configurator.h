@@ -105,6 +105,9 @@ class TConfigurator {
   // Each line printed with its own PrintLine; the first error ends it.
   void PrintLines(std::vector<std::string> lines, Done done);
   void PrintTagList(Done done);
+  // The picture file stored in the printer as its logo, under the key codes (and at the
+  // width for FatorX) the printer has now (GravarLogo).
+  void StoreLogo(std::string pictureFile, Done done);
   // The status line ("Nennhum Erro encontrado" or the status names) after one try.
   void ReadStatus(std::function<void(std::exception_ptr error, const std::string& line)> done);
   void ReadInfo(std::function<void(std::exception_ptr error, const std::string& info)> done);

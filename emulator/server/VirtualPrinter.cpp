@@ -12,6 +12,7 @@ struct TVirtualPrinter::TSession {
             [&printer](const receipt::TQuery& q) { printer.OnQuery(q); },
             printer.config_.codePage)) {
     if (printer.state_) decoder->SetState(*printer.state_);
+    decoder->ShareStoredGraphics(printer.storedGraphics_);
   }
 
   receipt::TReceiptBuilder builder;

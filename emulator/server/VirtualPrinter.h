@@ -28,7 +28,8 @@ struct TPrinterConfig {
 // One printer of a model, independent of the port: bytes in, receipts and replies out. Hosts
 // connected at the same time each have a command stream of their own, so their receipts never
 // mix. The printer keeps its settings from one connection to the next, as a real one stays
-// switched on: a connection starts with the settings the last one to end left.
+// switched on: a connection starts with the settings the last one to end left. Graphics stored
+// in its non-volatile memory (a shop's logo) are kept for the life of the process.
 class TVirtualPrinter {
  public:
   struct TReply {
@@ -66,6 +67,9 @@ class TVirtualPrinter {
   TAnswerMode mode_;
   std::map<TConnectionId, std::unique_ptr<TSession>> sessions_;
   std::optional<receipt::TPrinterState> state_;  // left by the last connection that ended
+  // Its non-volatile memory, shared by every connection as soon as it is written.
+  std::shared_ptr<receipt::TStoredGraphics> storedGraphics_ =
+      std::make_shared<receipt::TStoredGraphics>();
   std::vector<TReply> pending_;
   std::mt19937 random_;
 };

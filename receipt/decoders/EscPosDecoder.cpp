@@ -1,5 +1,7 @@
 // ESC/POS printers: Epson, and Diebold with its own QR code (under ESC) and logo commands.
+// Pictures (GS v 0, GS ( L, GS 8 L) are in EscPosPictures.cpp.
 #include <dovrapos/receipt/Decoders.h>
+#include "EscPosPictures.h"
 #include "Handlers.h"
 #include "Heads.h"
 
@@ -44,22 +46,6 @@ void FormFeed(TDecoder& d, std::string_view) {
   } else {
     d.Unknown("\x0c");
   }
-}
-
-// GS ( L pL pH m fn ...: fn 69 prints the stored graphic kc1 kc2 at x times y.
-void Graphics(TDecoder& d, std::string_view p) {
-  if (p.size() == 8 && Byte(p, 2) == '0' && Byte(p, 3) == 69) {
-    TLogo logo;
-    logo.select = TLogo::TSelect::kKeyCodes;
-    logo.keyCode1 = Byte(p, 4);
-    logo.keyCode2 = Byte(p, 5);
-    logo.scaleX = Byte(p, 6);
-    logo.scaleY = Byte(p, 7);
-    logo.alignment = d.Out().Alignment();
-    d.Out().Block(logo);
-    return;
-  }
-  d.Unknown(Gs("(L") + std::string(p));
 }
 
 // Diebold's GS 0 9 n: stored logo n.
@@ -116,6 +102,8 @@ TCommandTable EscPosEpsonCommands() {
       {Gs("k"), Custom(MeasureGsK), GsKBarcode(true)},
       {Gs("(k"), Length16(), QrFunction(Gs("(k"), false)},
       {Gs("(L"), Length16(), Graphics},
+      {Gs("8L"), Custom(MeasureLongGraphics), LongGraphics},
+      {Gs("v0"), Custom(MeasureRasterImage), RasterImage},
       {Gs("("), Length16(1), UnknownCommand(Gs("("))},
       {Fs("p"), Fixed(2), StoredLogo},
       {Gs("a"), Fixed(1), Ignore},

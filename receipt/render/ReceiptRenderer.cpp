@@ -284,7 +284,30 @@ QImage CutBand(bool partial, int paper) {
   return band;
 }
 
+// Dots of a raster picture, each scaleX by scaleY, placed on the paper as `alignment` says;
+// what lies beyond the paper's width is not drawn.
+QImage PictureBand(const image::MonoBitmap& dots, int scaleX, int scaleY, TAlignment alignment,
+                   int paper) {
+  const int sx = std::clamp(scaleX, 1, 8), sy = std::clamp(scaleY, 1, 8);
+  const int height = std::min(dots.height * sy, kMaxPictureHeight);
+  QImage band = Blank(paper, height);
+  const int left = AlignedX(alignment, paper, dots.width * sx);
+  const QRgb ink = kInk.rgb();
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(band.scanLine(y));
+    const int row = y / sy;
+    for (int x = 0; x < dots.width && left + x * sx < paper; ++x) {
+      if (!dots.Black(x, row)) continue;
+      for (int i = 0; i < sx && left + x * sx + i < paper; ++i) line[left + x * sx + i] = ink;
+    }
+  }
+  return band;
+}
+
 QImage LogoBand(const TLogo& logo, int paper) {
+  // A logo the printer was given is printed as it is stored.
+  if (logo.stored.width > 0)
+    return PictureBand(logo.stored, logo.scaleX, logo.scaleY, logo.alignment, paper);
   const int width = std::min(paper, 144 * std::clamp(logo.scaleX, 1, 4));
   const int height = 48 * std::clamp(logo.scaleY, 1, 4);
   QImage box = Blank(width, height);
@@ -446,6 +469,10 @@ struct TBands {
     out.push_back(SymbolBand(DrawQrCode(q, paper), q.alignment, "QRCODE", q.data, paper));
   }
   void operator()(const TLogo& logo) const { out.push_back(LogoBand(logo, paper)); }
+  void operator()(const TPicture& picture) const {
+    out.push_back(PictureBand(picture.dots, picture.scaleX, picture.scaleY, picture.alignment,
+                              paper));
+  }
   void operator()(const TCut& cut) const { out.push_back(CutBand(cut.partial, paper)); }
   void operator()(const TDrawerPulse& g) const {
     out.push_back(NoteBand(QString("[GAVETA %1]").arg(g.drawer), paper));

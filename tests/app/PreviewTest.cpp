@@ -1,6 +1,7 @@
 // The preview tab: the memo's text drawn as the chosen model would print it with the settings
 // the controls show, through the virtual printer's interpreter, with no port opened.
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/PictureFiles.h"
 
 namespace dovra::testing {
 namespace {
@@ -102,6 +104,34 @@ TEST_F(PreviewTest, UsesTheModelAndColumnsTheControlsShow) {
   const QSize texto = Preview();
   EXPECT_EQ(texto.width(), 576);
   EXPECT_LT(texto.height(), escPos.height() - 40);
+}
+
+// Pictures show in the preview dot for dot, centred by their block; a picture file that cannot
+// be used is reported, naming it.
+TEST_F(PreviewTest, ShowsPicturesAndReportsBadFiles) {
+  const std::string logo = folder_.File("logo.png");
+  WriteFile(logo, EncodePng(16, 8, PngLayout::Grey1, [](int x, int y) { return Pattern16x8Dot(x, y); }));
+  StartOn(folder_.File("cupom.prn"));
+  Memo("mImp")->setPlainText(QString::fromStdString("<ce><imagem>" + logo + "</imagem></ce>"));
+  Preview();
+  const QImage paper = Find<QLabel>("lbPreVisualizacao")->pixmap().toImage();
+  int ink = 0, inPlace = 0, expected = 0;
+  for (int y = 0; y < paper.height(); ++y)
+    for (int x = 0; x < paper.width(); ++x) {
+      const bool dark = qGray(paper.pixel(x, y)) < 128;
+      ink += dark;
+      inPlace += dark && x >= 280 && x < 296;
+    }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) expected += Pattern16x8Black(x, y);
+  EXPECT_EQ(ink, expected);
+  EXPECT_EQ(inPlace, expected);
+  EXPECT_TRUE(prompts_.messages.empty());
+
+  Memo("mImp")->setPlainText(QString::fromStdString("<imagem>" + folder_.File("nada.png") + "</imagem>"));
+  Preview();
+  ASSERT_EQ(prompts_.Errors().size(), 1u);
+  EXPECT_NE(prompts_.Errors()[0].find(folder_.File("nada.png")), std::string::npos);
 }
 
 }  // namespace

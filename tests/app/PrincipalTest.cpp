@@ -22,9 +22,11 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FakePrinter.h"
+#include "tests/support/PictureFiles.h"
 
 namespace dovra::testing {
 namespace {
+
 
 const char* const kFixedPorts[] = {
     "LPT1",         "LPT2",         "/dev/ttyS0",   "/dev/ttyS1",           "/dev/ttyUSB0",
@@ -186,6 +188,7 @@ TEST_F(PrincipalTest, CaptionsAndTheOnlyToolTip) {
       {"bTagsTestePagCodigo", "Teste de página de código"},
       {"bImpLinhaALinha", "Teste Impressão Linha a Linha"},
       {"bImpTagsValidas", "Ajuda - Tags Validas"},
+      {"bGravarLogo", "Gravar Logo..."},
   };
   for (const auto& [name, caption] : captions)
     EXPECT_EQ(Button(name)->text(), QString::fromUtf8(caption)) << name;
@@ -436,6 +439,46 @@ TEST_F(PrincipalTest, ImprimirPrintsNothingWhenActivationFails) {
   EXPECT_EQ(Button("bAtivar")->text(), "Ativar");
   EXPECT_EQ(prompts_.Errors().size(), 1u);
   EXPECT_EQ(CountLinesContaining(MemoLines("mLog"), "Imprimir, Copias"), 0);
+}
+
+// "Gravar Logo..." asks for a picture and stores it as the printer's logo under the key codes
+// on screen, activating first as Imprimir does; a model that cannot store one says so.
+TEST_F(PrincipalTest, GravarLogoStoresThePictureUnderTheKeyCodesOnScreen) {
+  const std::string logo = folder_.File("logo.png");
+  WriteFile(logo, EncodePng(16, 8, PngLayout::Grey1, [](int x, int y) { return Pattern16x8Dot(x, y); }));
+  WriteFile(IniPath(), "[PosPrinter]\nModelo=1\nPorta=" + Out() + "\n[Logo]\nKC1=65\nKC2=66\n");
+  Start();
+  prompts_.Clear();
+
+  prompts_.fileAnswers = {std::nullopt};  // cancelled: nothing happens
+  Click("bGravarLogo");
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(Button("bAtivar")->text(), "Ativar");
+
+  prompts_.fileAnswers = {logo};
+  Click("bGravarLogo");
+  EXPECT_TRUE(prompts_.Errors().empty());
+  EXPECT_EQ(prompts_.Infos(), (std::vector<std::string>{
+                                  SaveMessage(IniPath()),
+                                  "Logotipo gravado na impressora (KC1=65, KC2=66)"}));
+  EXPECT_EQ(Button("bAtivar")->text(), "Desativar");
+  // After the initialisation: GS ( L, 16 x 8 dots under "AB", then the pattern's rows.
+  std::string define("\x1D\x28\x4C\x1B\x00\x30\x43\x30\x41\x42\x01\x10\x00\x08\x00\x31", 16);
+  for (const auto& row : kPattern16x8) define += {char(row[0]), char(row[1])};
+  const std::string written = ReadFile(Out());
+  ASSERT_GE(written.size(), define.size());
+  EXPECT_EQ(written.substr(written.size() - define.size()), define);
+
+  // The plain-text model has no logo memory: an error, and nothing sent (activation opened the
+  // file port afresh).
+  Click("bAtivar");
+  Combo("cbxModelo")->setCurrentIndex(0);
+  prompts_.Clear();
+  prompts_.fileAnswers = {logo};
+  Click("bGravarLogo");
+  EXPECT_EQ(prompts_.Errors(),
+            std::vector<std::string>{"O modelo Texto n\xC3\xA3o grava logotipos na impressora"});
+  EXPECT_EQ(ReadFile(Out()), "");
 }
 
 // ---------------------------------------------------------------------------------------

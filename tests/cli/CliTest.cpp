@@ -179,8 +179,11 @@ TEST(DovraposTags, OneLinePerRegistration) {
   ProgramResult r = Dovrapos({"tags"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 75u);
+  ASSERT_EQ(lines.size(), 76u);
   EXPECT_EQ(lines[0].rfind("<e> - Liga Expandido", 0), 0u) << lines[0];
+  // Tags of our own come after all the others.
+  EXPECT_EQ(lines[74].rfind("<ignorar_tags> - Bloco", 0), 0u) << lines[74];
+  EXPECT_EQ(lines[75], "<imagem> - Bloco - Imagem PNG ou JPEG impressa em bitmap");
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("<ce> - Bloco - ", 0) == 0; }),
@@ -271,6 +274,14 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
       {"status", "arquivo.txt"},
       {"tags", "--porta", "COM1"},
       {"portas", "extra"},
+      {"logo"},
+      {"logo", "pintar"},
+      {"logo", "gravar"},
+      {"logo", "gravar", "a.png", "b.png"},
+      {"logo", "apagar", "a.png"},
+      {"logo", "gravar", "a.png", "--kc1", "31"},
+      {"logo", "apagar", "--kc2", "127"},
+      {"logo", "gravar", "a.png", "-o", "x"},
   };
   for (const std::vector<std::string>& args : cases) {
     ProgramResult r = Dovrapos(args);
@@ -282,7 +293,7 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
 
 TEST(DovraposErrors, HelpForEverySubcommand) {
   for (const char* command :
-       {"imprimir", "traduzir", "tags", "status", "info", "portas", "config", "diagnostico"}) {
+       {"imprimir", "traduzir", "tags", "status", "info", "portas", "logo", "config", "diagnostico"}) {
     ProgramResult r = Dovrapos({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Uso: dovrapos ") + command, 0), 0u) << r.out;
@@ -311,6 +322,11 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
        dir.File("ausente.ini")},
       {{"imprimir", "--porta", dir.File("z.txt"), dir.File("sem-texto.txt")},
        dir.File("sem-texto.txt")},
+      {{"logo", "gravar", dir.File("ausente.png"), "--modelo", "ppEscPosEpson", "--porta",
+        dir.File("w.txt")},
+       "Arquivo de imagem não encontrado: \"" + dir.File("ausente.png") + "\""},
+      {{"logo", "apagar", "--modelo", "ppEscBematech", "--porta", dir.File("v.txt")},
+       "O modelo EscBematech não grava logotipos na impressora"},
   };
   for (const Case& c : cases) {
     ProgramResult r = Dovrapos(c.args, "texto");
@@ -324,6 +340,9 @@ TEST(DovraposErrors, PrinterAndPortErrorsExitOneWithTheMessage) {
   // Neither a missing configuration nor a missing text may reach the port.
   EXPECT_FALSE(std::filesystem::exists(dir.File("y.txt")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("z.txt")));
+  // Nor a picture that could not be read, nor a command the model does not have.
+  EXPECT_EQ(ReadFile(dir.File("w.txt")), "");
+  EXPECT_EQ(ReadFile(dir.File("v.txt")), "");
 }
 
 // dovrapos loads only what its commands use: the print service's HTTP and database libraries

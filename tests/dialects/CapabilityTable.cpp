@@ -118,6 +118,19 @@ std::string Barcodes(TProbe& probe) {
 
 std::string YesNo(bool value) { return value ? "sim" : kNone; }
 
+// Pictures: the command the model's language prints a picture with, or stores the logo with.
+std::string PicturePrint(TProbe& probe) {
+  const auto print = probe.Dialect().Pictures().print;
+  return print && !print(image::MonoBitmap(8, 1)).empty() ? "sim (GS v 0)" : kNone;
+}
+
+std::string LogoStore(TProbe& probe) {
+  const TDovraPosPictureCommands& p = probe.Dialect().Pictures();
+  const bool stores = p.storeLogo && !p.storeLogo(image::MonoBitmap(8, 1), 32, 32).empty();
+  const bool deletes = p.deleteLogo && !p.deleteLogo(32, 32).empty();
+  return stores && deletes ? "sim (GS ( L)" : kNone;
+}
+
 std::string PageMode(TProbe& probe) {
   const bool enters = !probe.Commands().PageModeOn.empty();
   const bool setup = !probe.Dialect().PageModeSetupCommand().empty();
@@ -168,13 +181,15 @@ std::string DialectCapabilityTable() {
       "# Dialetos\n"
       "\n"
       "O que cada dialeto suporta: o recurso aparece quando o dialeto gera um comando para ele "
-      "(status e identificação: quando consulta a impressora; \"fixa\": responde sem consultar).\n"
+      "(status e identificação: quando consulta a impressora; \"fixa\": responde sem consultar). "
+      "Imagem: a tag `<imagem>`; Gravar logo: `dovrapos logo gravar` e o botão \"Gravar "
+      "Logo...\" do configurador.\n"
       "Gerado a partir do código pelo teste `dialect_capabilities_test`; para atualizar: "
       "`build/<pasta>/tests/dialects/dialect_capabilities_test --gerar-tabela`.\n"
       "\n"
       "| Dialeto | Fontes | Alinhamento | Corte | Gaveta | Códigos de barras | QR Code | Logo | "
-      "Modo página | Páginas de código | Status | Identificação |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "Imagem | Gravar logo | Modo página | Páginas de código | Status | Identificação |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const TDovraPosModel& model : Models()) {
     TProbe probe(model.modelo);
     const std::vector<std::string> cells = {
@@ -186,6 +201,8 @@ std::string DialectCapabilityTable() {
         Barcodes(probe),
         YesNo(!probe.Dialect().QRCodeCommand("ABC").empty()),
         YesNo(!probe.Dialect().LogoCommand().empty()),
+        PicturePrint(probe),
+        LogoStore(probe),
         PageMode(probe),
         CodePages(probe),
         Status(probe),

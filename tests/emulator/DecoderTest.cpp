@@ -88,6 +88,48 @@ TEST(EscPosDecoder, BlocksCutsAndPageMode) {
   for (const Case& c : cases) Check(c);
 }
 
+// Raster pictures, and graphics kept in the printer by key codes until deleted: a reset does
+// not forget them.
+TEST(EscPosDecoder, PicturesAndStoredGraphics) {
+  const std::string define16x2AB = H("1D 28 4C 0F 00 30 43 30 41 42 01 10 00 02 00 31 80 01 F0 0F");
+  const std::string printAB = H("1D 28 4C 06 00 30 45 41 42 01 01");
+  const std::vector<Case> cases = {
+      {"bands of one width in a row are one picture; each keeps the alignment", ppEscPosEpson,
+       H("1D 76 30 00 02 00 02 00 80 01 F0 0F 1D 76 30 00 02 00 01 00 FF 00") +
+           H("1B 61 01 1D 76 30 33 01 00 01 00 AA 1D 76 30 00 01 00 01 00 55"),
+       {"[IMAGEM 16x3]\n{ce}[IMAGEM 8x1 x=2 y=2]\n{ce}[IMAGEM 8x1]\n"}},
+      {"text between bands starts a new picture; an empty band prints nothing", ppEscPosEpson,
+       H("1D 76 30 00 01 00 01 00 AA") + "t" + H("0A 1D 76 30 00 01 00 01 00 55") +
+           H("1D 76 30 00 00 00 05 00"),
+       {"[IMAGEM 8x1]\nt\n[IMAGEM 8x1]\n"}},
+      {"stored graphics print as stored, through a reset, until deleted", ppEscPosEpson,
+       define16x2AB + printAB + H("1B 40") + printAB + H("1D 28 4C 04 00 30 42 41 42") + printAB,
+       {"[LOGO kc1=65 kc2=66 imagem=16x2]\n[LOGO kc1=65 kc2=66 imagem=16x2]\n"
+        "[LOGO kc1=65 kc2=66]\n"}},
+      {"the long form defines too; deleting all forgets every key", ppEscPosEpson,
+       H("1D 38 4C 0F 00 00 00 30 43 30 41 42 01 10 00 02 00 31 80 01 F0 0F") + printAB +
+           H("1D 28 4C 05 00 30 41 43 4C 52") + printAB,
+       {"[LOGO kc1=65 kc2=66 imagem=16x2]\n[LOGO kc1=65 kc2=66]\n"}},
+      {"a definition whose dots do not match its size is unknown", ppEscPosEpson,
+       H("1D 28 4C 0E 00 30 43 30 41 42 01 10 00 02 00 31 80 01 F0") + printAB,
+       {"[DESCONHECIDO [GS](L[14][NUL]0C0AB[SOH][16][NUL][STX][NUL]1[128][SOH][240]]\n"
+        "[LOGO kc1=65 kc2=66]\n"}},
+  };
+  for (const Case& c : cases) Check(c);
+
+  // The dots themselves: the two bands one under the other, the stored logo as defined.
+  const TDecoded d = Decode(ppEscPosEpson, cases[0].bytes + define16x2AB + printAB);
+  ASSERT_EQ(d.receipts.size(), 1u);
+  const auto& elements = d.receipts[0].elements;
+  ASSERT_EQ(elements.size(), 4u);
+  image::MonoBitmap expected(16, 3);
+  expected.bits = {0x80, 0x01, 0xF0, 0x0F, 0xFF, 0x00};
+  EXPECT_EQ(std::get<TPicture>(elements[0]).dots, expected);
+  expected.height = 2;
+  expected.bits.resize(4);
+  EXPECT_EQ(std::get<TLogo>(elements[3]).stored, expected);
+}
+
 TEST(EscPosDecoder, UnknownBytesAreKeptWhereTheyArrived) {
   const std::vector<Case> cases = {
       {"an unknown ESC command takes one byte with it", ppEscPosEpson,

@@ -28,6 +28,7 @@ using namespace dovra::receipt;
 
 struct TDecoded {
   std::vector<std::string> transcripts;  // one per finished receipt
+  std::vector<TReceipt> receipts;
   std::vector<TQuery> queries;
 };
 
@@ -36,7 +37,10 @@ struct TDecoded {
 inline TDecoded Decode(TDovraPosPrinterModelo modelo, const std::string& bytes,
                        std::size_t piece = 0, int columns = 48) {
   TDecoded out;
-  TReceiptBuilder builder(columns, [&](TReceipt r) { out.transcripts.push_back(TranscriptText(r)); });
+  TReceiptBuilder builder(columns, [&](TReceipt r) {
+    out.transcripts.push_back(TranscriptText(r));
+    out.receipts.push_back(std::move(r));
+  });
   auto decoder = MakeDecoder(modelo, builder, [&](const TQuery& q) { out.queries.push_back(q); });
   if (piece == 0) piece = bytes.size() ? bytes.size() : 1;
   for (std::size_t i = 0; i < bytes.size(); i += piece) decoder->Feed(bytes.substr(i, piece));

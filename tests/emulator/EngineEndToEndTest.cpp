@@ -10,11 +10,15 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include "emulator/responder/Responder.h"
 #include "tests/emulator/EmulatorTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
 
 namespace dovra::emulator::test {
 namespace {
 
 using C = TCondition;
+using dovra::testing::EncodePng;
+using dovra::testing::PngLayout;
 
 const TConditions kAll{C::kPoucoPapel, C::kSemPapel, C::kTampaAberta, C::kGavetaAberta,
                        C::kOffline,    C::kErro,     C::kImprimindo};
@@ -248,6 +252,56 @@ TEST(EngineEndToEnd, ReceiptTranscripts) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0], c.transcript);
   }
+}
+
+// The shop's logo stored through the engine is what a later </logo> prints, on a later
+// connection too; a picture in the text is printed dot for dot.
+TEST(EngineEndToEnd, StoredLogoAndPicturesReachThePaper) {
+  testing::TempFolder folder;
+  const std::string logo = folder.File("logo.png");
+  testing::WriteFile(logo, EncodePng(16, 8, PngLayout::Grey1, [](int x, int y) {
+                       return testing::Pattern16x8Dot(x, y);
+                     }));
+  image::MonoBitmap pattern(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (testing::Pattern16x8Black(x, y)) pattern.SetBlack(x, y);
+
+  TRunningServer server(Options(ppEscPosEpson));
+  TDovraPosPrinter printer;
+  printer.SetModelo(ppEscPosEpson);
+  printer.SetPorta(server.Porta());
+  printer.SetLinhasEntreCupons(0);
+  printer.ConfigLogo().SetKeyCode1('A');
+  printer.ConfigLogo().SetKeyCode2('B');
+  printer.Ativar();
+  printer.GravarLogo(logo);
+  printer.Desativar();
+
+  printer.Ativar();
+  printer.Imprimir("</logo>\n</ce><imagem>" + logo + "</imagem>\n</corte_total>");
+  printer.Desativar();
+  const std::vector<TReceipt> receipts = server.WaitForReceipts(1);
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(TranscriptText(receipts[0]),
+            "[LOGO kc1=65 kc2=66 imagem=16x8]\n\n{ce}[IMAGEM 576x8]\n{ce}\n[CORTE TOTAL]\n");
+  const auto& elements = receipts[0].elements;
+  ASSERT_GE(elements.size(), 3u);
+  EXPECT_EQ(std::get<TLogo>(elements[0]).stored, pattern);
+  // Centred on the 576-dot line: the pattern's first column at dot 280.
+  const image::MonoBitmap& printed = std::get<TPicture>(elements[2]).dots;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 576; ++x)
+      ASSERT_EQ(printed.Black(x, y), x >= 280 && x < 296 && pattern.Black(x - 280, y)) << x;
+
+  // Deleted, the logo is the printer's own again.
+  printer.Ativar();
+  printer.ApagarLogo();
+  printer.Imprimir("</logo>\n</corte_total>");
+  printer.Desativar();
+  const std::vector<std::string> t = server.WaitForTranscripts(2);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[1], "{ce}[LOGO kc1=65 kc2=66]\n{ce}\n[CORTE TOTAL]\n");
 }
 
 TEST(EngineEndToEnd, DarumaTakesItsColumnsFromThePrinter) {

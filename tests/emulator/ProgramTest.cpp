@@ -11,6 +11,7 @@
 #include "emulator/transcript/TranscriptWriter.h"
 #include "tests/emulator/ChildProcess.h"
 #include "tests/emulator/EmulatorTestSupport.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace dovra::emulator::test {
@@ -121,6 +122,40 @@ TEST_F(VirtualPrinterProgram, DrawsEachReceiptNextToItsTranscript) {
   EXPECT_EQ(printer.Wait(), 0);
 }
 #endif
+
+// The shop's logo stored with dovrapos logo is what a later receipt's </logo> prints; a
+// picture in the text is printed with it.
+TEST_F(VirtualPrinterProgram, StoredLogoIsPrintedByALaterReceipt) {
+  TChildProcess printer(kEmulator, {"--modelo", "ppEscPosEpson", "--porta", "TCP:127.0.0.1:0",
+                                    "--saida", folder.Path().string()});
+  const std::string porta = Start(printer);
+  ASSERT_FALSE(porta.empty());
+  testing::WriteFile(folder.File("logo.png"),
+                     testing::EncodePng(16, 8, testing::PngLayout::Grey1, [](int x, int y) {
+                       return testing::Pattern16x8Dot(x, y);
+                     }));
+  const std::vector<std::string> port = {"--modelo", "ppEscPosEpson", "--porta", porta};
+  std::vector<std::string> store = {"logo", "gravar", folder.File("logo.png"), "--kc1", "65",
+                                    "--kc2", "66"};
+  store.insert(store.end(), port.begin(), port.end());
+  const TRunResult stored = RunToEnd(kDovrapos, store);
+  EXPECT_EQ(stored.status, 0) << stored.out;
+  EXPECT_EQ(stored.out, "Logotipo gravado na impressora (KC1=65, KC2=66)\n");
+
+  testing::WriteFile(folder.File("cupom.txt"),
+                     "<logo_kc1>65</logo_kc1><logo_kc2>66</logo_kc2></logo>\n"
+                     "<ce><imagem>" + folder.File("logo.png") + "</imagem></ce>\n</corte_total>");
+  std::vector<std::string> print = {"imprimir", "--linhas-pular", "0", folder.File("cupom.txt")};
+  print.insert(print.end(), port.begin(), port.end());
+  const TRunResult printed = RunToEnd(kDovrapos, print);
+  EXPECT_EQ(printed.status, 0) << printed.out;
+  ASSERT_TRUE(printer.WaitForLine("recibo 1: "));
+  EXPECT_EQ(testing::ReadFile(folder.File("receipt-0001.txt")),
+            "[LOGO kc1=65 kc2=66 imagem=16x8]\n\n[IMAGEM 576x8]\n\n[CORTE TOTAL]\n");
+
+  printer.Write("sair\n");
+  EXPECT_EQ(printer.Wait(), 0);
+}
 
 TEST_F(VirtualPrinterProgram, RefusesBadCommandLinesAndBusyPorts) {
   EXPECT_EQ(RunToEnd(kEmulator, {"--porta", "pty"}).status, 2);

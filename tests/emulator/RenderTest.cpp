@@ -1,6 +1,6 @@
 // Receipts drawn as pictures: paper width, text styles and alignment, barcodes and QR codes
-// from the symbol library (and the box that replaces data it refuses), logos, cuts, and the
-// PNG files next to the transcripts.
+// from the symbol library (and the box that replaces data it refuses), raster pictures, logos,
+// cuts, and the PNG files next to the transcripts.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -252,6 +252,42 @@ TEST(ReceiptPicture, LogosCutsAndNotesTakeTheirPlace) {
   // A receipt closed at the size limit says so at its end.
   const QImage limit = RenderReceipt(ReceiptOf({Line("x"), TSizeLimit{TSizeLimit::TKind::kLines, 10000}}));
   EXPECT_GT(Ink(limit), Ink(RenderReceipt(ReceiptOf({Line("x")}))));
+}
+
+// Raster pictures and stored logos are drawn dot for dot where their alignment puts them,
+// each dot scaleX by scaleY: the ink is exactly the picture's.
+TEST(ReceiptPicture, PicturesAreDrawnDotForDot) {
+  image::MonoBitmap dots(16, 3);
+  dots.bits = {0x80, 0x01, 0xF0, 0x0F, 0xFF, 0x00};
+  struct Case {
+    const char* name;
+    TElement element;
+    int left, scale;
+  };
+  TPicture centred{dots, 1, 1, TAlignment::kCenter};
+  TPicture doubled{dots, 2, 2, TAlignment::kRight};
+  TLogo stored;
+  stored.select = TLogo::TSelect::kKeyCodes;
+  stored.stored = dots;
+  const Case cases[] = {
+      {"centred picture", centred, (576 - 16) / 2, 1},
+      {"double-size picture at the right", doubled, 576 - 32, 2},
+      {"stored logo", stored, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage p = RenderReceipt(ReceiptOf({c.element}));
+    const QRect box = InkBox(p);
+    ASSERT_FALSE(box.isNull());
+    const int top = box.top();  // the first row has ink
+    int ink = 0;
+    for (int y = 0; y < 3 * c.scale; ++y)
+      for (int x = 0; x < 16 * c.scale; ++x) {
+        ASSERT_EQ(Dark(p, c.left + x, top + y), dots.Black(x / c.scale, y / c.scale)) << x << "," << y;
+        ink += dots.Black(x / c.scale, y / c.scale);
+      }
+    EXPECT_EQ(Ink(p), ink);
+  }
 }
 
 TEST(ReceiptPicture, AVeryLongReceiptIsCutShort) {

@@ -44,7 +44,8 @@ TEST(PrinterDefaults, NewPrinterHoldsTheInitialSettings) {
   EXPECT_EQ(p.FontState(), TDovraPosFontState{fkNormal});
   EXPECT_EQ(p.Device().Name(), "DovraDevice");
   EXPECT_EQ(p.Device().Owner(), &p);
-  EXPECT_EQ(p.TagProcessor().Tags().Count(), 75u);
+  // The 75 registrations of the vocabulary and <imagem>.
+  EXPECT_EQ(p.TagProcessor().Tags().Count(), 76u);
 
   EXPECT_EQ(p.ConfigQRCode().Tipo(), 2);
   EXPECT_EQ(p.ConfigQRCode().LarguraModulo(), 4);

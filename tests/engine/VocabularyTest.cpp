@@ -394,6 +394,8 @@ const std::vector<std::string> kTagList = {
     "<logo_fatorx> - Bloco - Configura o aumento Horizonal do Logo, de 1 a 4",
     "<logo_fatory> - Bloco - Configura o aumento Vertical do Logo, de 1 a 4",
     "<ignorar_tags> - Bloco - Ignora todas as Tags contidas no Bloco",
+    // Ours, after every tag above.
+    "<imagem> - Bloco - Imagem PNG ou JPEG impressa em bitmap",
 };
 
 TEST(TagList, ListsEveryRegistrationInOrderWithItsHelpText) {
@@ -406,7 +408,8 @@ TEST(TagList, ListsEveryRegistrationInOrderWithItsHelpText) {
   ASSERT_EQ(list.size(), kTagList.size());
   EXPECT_EQ(list.front(), "<e>");
   EXPECT_EQ(list[50], "<qrcode>");
-  EXPECT_EQ(list.back(), "<ignorar_tags>");
+  EXPECT_EQ(list[74], "<ignorar_tags>");
+  EXPECT_EQ(list.back(), "<imagem>");
 }
 
 class TagListPrint : public PrinterFixture {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <dovrapos/dialects/DovraPosPrinterClass.h>
+#include <dovrapos/dialects/PictureCommands.h>
 
 namespace dovra {
 
@@ -21,6 +22,8 @@ struct TDovraPosModel {
   // Whether the dialect asks the printer for its status and for its identification.
   bool readsStatus;
   bool readsIdentification;
+  // Pictures: printed with the text (<imagem>) and stored as the logo (dovrapos logo).
+  TDovraPosPictureCommands pictures;
 };
 
 // Every model, in the order of the enumeration.

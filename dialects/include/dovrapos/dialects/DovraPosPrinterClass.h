@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <dovrapos/dialects/PictureCommands.h>
 #include <dovrapos/engine/DovraPosTypes.h>
 
 namespace dovra {
@@ -72,6 +73,9 @@ class TDovraPosPrinterClass {
   // carries the name of its model's row, any other the plain-text one unless it sets its own.
   const std::string& ModelName() const { return modelName_; }
   TDovraPosPrinter& Printer() const { return printer_; }
+  // The picture commands of the model's language (from its row for a dialect made by
+  // CreateDialect; none for any other unless it sets its own).
+  const TDovraPosPictureCommands& Pictures() const { return pictures_; }
 
   virtual std::string TranslateBlockTag(const std::string& tag, const std::string& content);
   virtual std::string BarcodeCommand(const std::string& tag, const std::string& code);
@@ -101,6 +105,7 @@ class TDovraPosPrinterClass {
   TDovraPosComandos commands_;
   TDovraPosRazaoColunaFonte columnRatios_;
   std::string modelName_;
+  TDovraPosPictureCommands pictures_;
   // The queries ReadStatus sends and how it decodes the replies; null: the printer is not asked.
   const TStatusReading* statusReading_ = nullptr;
 

@@ -17,6 +17,8 @@
 
 namespace dovra {
 
+class TPictureComposition;
+
 // Log and send event: the line (or bytes) and a flag the handler sets to take it over.
 using TDovraGravarLog = std::function<void(const std::string& aLogLine, bool& tratado)>;
 // Receives the bytes of one send (Compor).
@@ -103,6 +105,16 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   void Compor(const std::string& text, bool addLineBreak, bool decodificarTags,
               bool convertCodePage, int copias, const TDovraPosSend& send);
   void PrintLine(const std::string& text);
+  // Stores the picture file (PNG or JPEG) in the printer's non-volatile memory under the key
+  // codes of ConfigLogo, the logo `</logo>` prints: scaled to the line (divided by FatorX), one
+  // bit per dot. ApagarLogo deletes what is stored under those key codes. The picture is read
+  // before the port is touched; the port rules are Imprimir's (active, or ControlePorta).
+  // Raises EPosPrinterException for a model that cannot store pictures, and
+  // image::EDovraImageException for a file that cannot be used, key codes outside 32 to 126 or
+  // a picture taller than the printer keeps. Printers allow a limited number of writes to this
+  // memory: store the logo once, not per receipt.
+  void GravarLogo(const std::string& arquivo);
+  void ApagarLogo();
   void EnviarStringDevice(std::string bytes);
   void SetDeviceActive(bool on);
   void ListTags(std::vector<std::string>& list, bool withHelp) const;
@@ -156,6 +168,15 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   void EnsurePortClosed();
   void FlushLineBufferIfFull();
   void RegisterVocabulary();
+  // <imagem>: the picture file named by the tag's content, printed as the current alignment
+  // places it. Raises for a model without a picture command and for a file that cannot be used.
+  void AppendPicture(const std::string& content, std::string& out);
+  // The model's picture commands when it stores logos; raises otherwise.
+  const TDovraPosPictureCommands& LogoStoreCommands() const;
+  // Sends logo bytes as Imprimir sends a text (opening the port under ControlePorta).
+  void SendLogoCommand(const std::string& bytes);
+  // A tag's content as UTF-8 text, undoing the code-page step the text went through.
+  std::string TagContentAsText(const std::string& content) const;
 
   std::unique_ptr<TDovraDevice> device_;
   std::unique_ptr<TDovraPosPrinterClass> dialect_;
@@ -181,6 +202,10 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   int linhasBuffer_ = 0;
   TDovraGravarLog onGravarLog_;
   TDovraGravarLog onEnviarStringDevice_;
+  // The pictures of the text being composed.
+  std::unique_ptr<TPictureComposition> pictures_;
+  // The code page the text being composed was converted to (0: left as it was).
+  int contentCodePage_ = 0;
 };
 
 }  // namespace dovra

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ struct TPrinterSettings {
   char qrErrorLevel = 'L';
   std::string qrData;
 };
+
+// Graphics kept in the printer's non-volatile memory, by their key codes (kc1 * 256 + kc2).
+// Neither a reset nor the end of a connection forgets them.
+using TStoredGraphics = std::map<int, image::MonoBitmap>;
 
 // What a printer keeps while it stays switched on, from one host's connection to the next.
 struct TPrinterState {
@@ -55,6 +61,12 @@ class TDecoder {
   // For the command handlers.
   TReceiptBuilder& Out() { return out_; }
   TPrinterSettings& Settings() { return settings_; }
+  TStoredGraphics& StoredGraphics() { return *storedGraphics_; }
+  // The memory of one printer is one, whatever the connection: a decoder of each connection
+  // shares it, so what one stores the next prints.
+  void ShareStoredGraphics(std::shared_ptr<TStoredGraphics> stored) {
+    storedGraphics_ = std::move(stored);
+  }
   void Ask(TQuery query);
   void Unknown(std::string_view bytes) { out_.Unknown(bytes); }
   // Power-on state: settings, alignment, line spacing and page mode; pending text is printed.
@@ -81,6 +93,7 @@ class TDecoder {
   TReceiptBuilder& out_;
   TQueryHandler onQuery_;
   TPrinterSettings settings_;
+  std::shared_ptr<TStoredGraphics> storedGraphics_ = std::make_shared<TStoredGraphics>();
   std::string buffer_;
   std::size_t done_ = 0;  // bytes of buffer_ already handled
   bool headStart_[256] = {};

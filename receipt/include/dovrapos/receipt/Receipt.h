@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <dovrapos/image/MonoBitmap.h>
+
 namespace dovra::receipt {
 
 enum class TAlignment { kLeft, kCenter, kRight };
@@ -87,8 +89,22 @@ struct TLogo {
   int scaleX = 1;
   int scaleY = 1;
   TAlignment alignment = TAlignment::kLeft;
+  // The graphics the printer holds under the key codes, when it was given them (width 0: the
+  // printer's own logo, unknown here).
+  image::MonoBitmap stored;
 
   bool operator==(const TLogo&) const = default;
+};
+
+// A picture sent as dots (a raster image), one bit per dot, 1 = black. A tall picture sent in
+// bands is one picture.
+struct TPicture {
+  image::MonoBitmap dots;
+  int scaleX = 1;  // 2: every dot printed twice as wide
+  int scaleY = 1;  // 2: every dot printed twice as tall
+  TAlignment alignment = TAlignment::kLeft;
+
+  bool operator==(const TPicture&) const = default;
 };
 
 struct TCut {
@@ -135,7 +151,7 @@ struct TSizeLimit {
 };
 
 using TElement = std::variant<TLine, TBarcode, TQrCode, TLogo, TCut, TDrawerPulse, TBeep,
-                              TPageModeBlock, TConfiguration, TSizeLimit>;
+                              TPageModeBlock, TConfiguration, TSizeLimit, TPicture>;
 
 struct TReceipt {
   int number = 0;   // 1, 2, ... in the order the printer finished them

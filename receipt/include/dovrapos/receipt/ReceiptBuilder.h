@@ -64,6 +64,9 @@ class TReceiptBuilder {
   void PrintBuffer();
   // Barcodes, QR codes, logos, drawer pulses, beeps, configuration strings.
   void Block(TElement element);
+  // A raster picture; one that follows a picture of the same width, scale and alignment with
+  // nothing between them is its next band and lengthens it.
+  void Picture(TPicture picture);
   // Adds the cut and hands the receipt over.
   void Cut(bool partial);
   // The connection ended: whatever is pending is printed and the receipt handed over.

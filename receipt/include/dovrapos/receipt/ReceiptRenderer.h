@@ -1,7 +1,8 @@
 // Receipts drawn as a thermal printer puts them on paper: a picture of the paper's width in
 // printer dots (12 dots per column of the normal font, 576 for 48 columns), with the text in
 // its styles and alignment, barcodes and QR codes encoded from the data the printer received,
-// a framed placeholder for each stored logo and a dashed line at each cut.
+// raster pictures dot for dot, each stored logo as the printer was given it (a framed
+// placeholder when it was not) and a dashed line at each cut.
 //
 // Needs a Qt GUI application object (QGuiApplication) for its fonts; the text is drawn with
 // DejaVu Sans Mono when installed, otherwise with the system's monospace font.
