@@ -4,10 +4,11 @@
 BUILD_DIR     ?= build/release
 TEST_DIR      ?= build/test
 FUZZ_DIR      ?= build/fuzz
+DEB_DIR       ?= build/deb
 FUZZ_SECONDS  ?= 30
 JOBS          ?= $(shell nproc)
 
-.PHONY: all deps run test build bench fuzz clean install
+.PHONY: all deps run test build bench fuzz clean install deb
 
 all: build
 
@@ -38,6 +39,13 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD_DIR)
+
+# The Debian package (Release, installed under /usr): $(DEB_DIR)/dovrapos_<versão>_<arq>.deb
+deb: deps
+	cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DDOVRA_BUILD_TESTS=OFF -DDOVRA_BUILD_BENCH=OFF
+	cmake --build $(DEB_DIR) -j $(JOBS)
+	cd $(DEB_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build

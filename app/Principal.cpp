@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -59,12 +58,6 @@ QString TextOf(const std::string& bytes) {
   return text;
 }
 
-std::string FolderOfProgram(std::string folder) {
-  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
@@ -86,8 +79,8 @@ TFprincipal::TFprincipal(TFprincipalOptions options, QWidget* parent)
   ui.log = [this](const std::string& line) { DovraPosPrinter1GravarLog(line); };
   ui.busyChanged = [this](bool busy) { ShowBusy(busy); };
   core_ = std::make_unique<TConfigurator>(
-      TConfiguratorSurroundings{FolderOfProgram(std::move(options.programFolder)),
-                                std::move(options.spooler), std::move(options.findSerialPorts),
+      TConfiguratorSurroundings{std::move(options.places), std::move(options.spooler),
+                                std::move(options.findSerialPorts),
                                 std::move(options.findUsbPrinters)},
       std::move(ui));
 
@@ -188,7 +181,7 @@ void TFprincipal::FormCreate() {
   edit1_->setText(Q(core_->DefaultIniFile()));
   FillPortList();
   pageControl1_->setCurrentIndex(0);
-  LoadConfigFile();
+  LoadConfigFile(core_->StartupIniFile());
 }
 
 void TFprincipal::FillPortList() {
@@ -210,8 +203,8 @@ void TFprincipal::ShowPortList(const std::vector<std::string>& ports) {
   UpdateModelSuggestion();
 }
 
-void TFprincipal::LoadConfigFile() {
-  const std::string file = edit1_->text().toStdString();
+void TFprincipal::LoadConfigFile(std::optional<std::string> fileToRead) {
+  const std::string file = fileToRead.value_or(edit1_->text().toStdString());
   const PdvSettings s = core_->LoadSettings(file);
   for (const TPdvSetting& row : PdvSettingsTable()) {
     if (controls_->Control(row) == nullptr) {
@@ -354,7 +347,7 @@ void TFprincipal::bLerInfoClick() {
   });
 }
 
-void TFprincipal::SbArqLogClick() { shellOpen_(core_->InProgramFolder(edLog_->text().toStdString())); }
+void TFprincipal::SbArqLogClick() { shellOpen_(core_->LogFile(edLog_->text().toStdString())); }
 
 void TFprincipal::btSerialClick() {
   TDovraPosPrinter& printer = core_->Printer();

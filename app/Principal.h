@@ -11,10 +11,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <dovrapos/device/UsbPrinters.h>
+#include <dovrapos/engine/PdvPlaces.h>
 
 class QAbstractButton;
 class QComboBox;
@@ -44,9 +46,10 @@ inline constexpr const char* kTituloAplicacao = "Configurador de Impressao do PD
 // What the window takes from its surroundings. Every member has a default that the
 // program uses; tests replace them.
 struct TFprincipalOptions {
-  // The program's folder, where Pdv.ini and a log file without a folder live; empty: the
-  // folder of the running executable.
-  std::string programFolder;
+  // The program's folder (empty: the running executable's) and what else tells where Pdv.ini
+  // and a log file without a folder live: beside a portable copy, in the user's folders for an
+  // installed program (PdvPlaces.h).
+  TPdvSurroundings places;
   // Message boxes and the file dialog; null: Qt's, owned by the window.
   IUiPrompts* prompts = nullptr;
   // The print spooler of the printer's device (port list and port kinds); null: CUPS.
@@ -98,7 +101,9 @@ class TFprincipal : public QMainWindow {
   void FormCreate();
   void FillPortList();
   void ShowPortList(const std::vector<std::string>& ports);
-  void LoadConfigFile();
+  // Loads the file named in the file-name field, or `file` (the system-wide settings an
+  // installed program starts from), and confirms naming the file read.
+  void LoadConfigFile(std::optional<std::string> file = std::nullopt);
   // The settings as the controls show them, with the printer's values for those without one.
   PdvSettings ControlSettings() const;
 

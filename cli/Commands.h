@@ -18,6 +18,8 @@ int RunTags(const Options& o);
 int RunStatus(const Options& o);
 int RunInfo(const Options& o);
 int RunPortas(const Options& o);
+int RunConfig(const Options& o);
+int RunDiagnostico(const Options& o);
 int RunLogo(const Options& o);
 
 // Standard input and output, as bytes.

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+
 #include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/util/TextFit.h>
 
@@ -21,7 +23,8 @@ std::string ModeloOption() {
 constexpr const char* kPrinterOptionsHead =
     "Opções da impressora (aplicadas nesta ordem, qualquer que seja a ordem na linha de comando,\n"
     "sobre os valores iniciais do componente):\n"
-    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini\n";
+    "  --config ARQ              carrega as configurações de um arquivo Pdv.ini (sem esta opção:\n"
+    "                            o Pdv.ini do configurador, quando existe; veja \"dovrapos config\")\n";
 
 constexpr const char* kPrinterOptionsTail =
     "  --pagina-codigo P         página de código, pelo nome (pcNone, pc437, pc850, pc852, pc860,\n"
@@ -38,12 +41,22 @@ constexpr const char* kPrinterOptionsTail =
     "  --traduzir-tags 0|1       traduz as tags do texto\n"
     "  --ignorar-tags 0|1        remove as tags reconhecidas em vez de traduzi-las\n"
     "  --log ARQ                 arquivo de log da impressora\n"
-    "  --copias N                número de cópias (1 a 999)\n"
     "  --serial \"PARÂMETROS\"     parâmetros da porta serial, por exemplo \"BAUD=19200 PARITY=E\"\n"
     "  --kc1 N, --kc2 N          códigos de chave do logotipo gravado na impressora (32 a 126)\n";
 
-std::string PrinterOptions() {
-  return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail;
+constexpr const char* kCopiasOption = "  --copias N                número de cópias (1 a 999)\n";
+
+std::string SettingOptions() { return kPrinterOptionsHead + ModeloOption() + kPrinterOptionsTail; }
+std::string PrinterOptions() { return SettingOptions() + kCopiasOption; }
+
+std::string CommandList() {
+  std::string list = "Comandos:\n";
+  for (const TCommandInfo& c : Commands()) {
+    std::string name = c.name;
+    name.resize(std::max<std::size_t>(name.size() + 1, 13), ' ');
+    list += "  " + name + c.summary + "\n";
+  }
+  return list;
 }
 
 constexpr const char* kExitCodes =
@@ -62,20 +75,22 @@ std::string UsageLine(Command command) {
     case Command::Logo:
       return "Uso: dovrapos logo gravar [OPÇÕES] IMAGEM [--kc1 N --kc2 N]\n"
              "     dovrapos logo apagar [OPÇÕES] [--kc1 N --kc2 N]";
+    case Command::Config: return "Uso: dovrapos config [OPÇÕES]";
+    case Command::Diagnostico: return "Uso: dovrapos diagnostico [OPÇÕES]";
+    case Command::Servir:
     case Command::None: break;
   }
   return "Uso: dovrapos COMANDO [OPÇÕES] [ARGUMENTOS]   (dovrapos --help para ajuda)";
 }
 
-std::string HelpText(Command command) {
-  std::string text = UsageLine(command) + "\n\n";
+std::string HelpBody(Command command) {
+  std::string text;
   switch (command) {
     case Command::Imprimir:
       text +=
           "Ativa a impressora, imprime o texto com tags do ARQUIVO (ou da entrada padrão, quando\n"
           "ARQUIVO é \"-\" ou não é informado) e desativa a impressora. O texto está em UTF-8; uma\n"
           "quebra de linha no fim do texto é descartada.\n\n";
-      text += PrinterOptions();
       break;
     case Command::Traduzir:
       text +=
@@ -83,7 +98,6 @@ std::string HelpText(Command command) {
           "arquivo, com o comando de inicialização, sem abrir nenhuma porta (a opção --porta não\n"
           "tem efeito). O texto vem do ARQUIVO ou da entrada padrão.\n\n"
           "  -o SAÍDA                  grava os bytes em SAÍDA em vez da saída padrão\n\n";
-      text += PrinterOptions();
       break;
     case Command::Tags:
       text += "Lista as tags válidas, uma por linha, com a ajuda de cada uma.\n";
@@ -93,11 +107,9 @@ std::string HelpText(Command command) {
           "Lê o status da impressora e mostra os indicadores encontrados, cada um seguido de\n"
           "\", \", ou \"Nennhum Erro encontrado\".\n\n"
           "  --tentativas N            número de leituras enquanto houver erro de leitura (1 a 100)\n\n";
-      text += PrinterOptions();
       break;
     case Command::Info:
       text += "Lê a identificação da impressora (portas seriais ou TCP).\n\n";
-      text += PrinterOptions();
       break;
     case Command::Portas:
       text +=
@@ -107,31 +119,57 @@ std::string HelpText(Command command) {
     case Command::Logo:
       text +=
           "Grava a IMAGEM (PNG ou JPEG) na memória da impressora como o logotipo que a tag\n"
-          "</logo> imprime, com os códigos de chave --kc1 e --kc2 (os do Pdv.ini de --config, ou\n"
+          "</logo> imprime, com os códigos de chave --kc1 e --kc2 (os do Pdv.ini em uso, ou\n"
           "32 e 32), ou apaga o logotipo gravado com eles. A imagem é reduzida à largura do papel\n"
           "(12 pontos por coluna, dividida pelo fator X do logotipo) e convertida em preto e\n"
           "branco. Modelos que gravam logotipos: veja docs/dialetos.md. A memória da impressora\n"
           "aceita um número limitado de gravações: grave o logotipo uma vez, não a cada cupom.\n\n";
-      text += PrinterOptions();
       break;
-    case Command::None:
+    case Command::Config:
       text +=
-          "Impressão de cupons em impressoras de PDV.\n\n"
-          "Comandos:\n"
-          "  imprimir   imprime um texto com tags na impressora\n"
-          "  traduzir   mostra os bytes que seriam enviados à impressora, sem usar a porta\n"
-          "  tags       lista as tags válidas com a ajuda de cada uma\n"
-          "  status     lê o status da impressora\n"
-          "  info       lê a identificação da impressora\n"
-          "  portas     lista as portas disponíveis\n"
-          "  logo       grava ou apaga o logotipo na memória da impressora\n"
-          "  servir     serviço de impressão HTTP para páginas web (dovrapos servir --help)\n\n"
-          "Use \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
+          "Mostra o arquivo Pdv.ini em uso (\"Arquivo: ...\") e as configurações efetivas, uma\n"
+          "\"Chave=valor\" por linha, depois de aplicadas as opções. Sem --config, o Pdv.ini é o do\n"
+          "configurador: ao lado do programa numa cópia portátil (pasta com permissão de escrita);\n"
+          "num programa instalado, ~/.config/dovrapos/Pdv.ini ($XDG_CONFIG_HOME), ou\n"
+          "/etc/dovrapos/Pdv.ini enquanto o usuário não tem o seu. Um arquivo de log sem pasta vai\n"
+          "para ~/.local/state/dovrapos/ ($XDG_STATE_HOME).\n\n";
+      break;
+    case Command::Diagnostico:
+      text +=
+          "Verifica, uma linha por verificação, o que impede este usuário de usar a impressora: se\n"
+          "a porta existe, a permissão de leitura e escrita (e o grupo em que entrar), se outro\n"
+          "programa a ocupa, se falta o driver usblp, se a fila do CUPS não é raw, se a impressora\n"
+          "responde à consulta de status e se o fabricante informado pela impressora combina com o\n"
+          "modelo. Cada linha diz \"ok\" ou o problema e como resolvê-lo. Saída 0 quando está tudo\n"
+          "bem, 1 quando há algum problema.\n\n";
+      break;
+    case Command::Servir:
+    case Command::None:
+      text += "Impressão de cupons em impressoras de PDV.\n\n" + CommandList() +
+              "\nUse \"dovrapos COMANDO --help\" para ver as opções de cada comando.\n";
       break;
   }
-  text += "\n";
-  text += kExitCodes;
   return text;
+}
+
+std::string PrinterOptionsHelp(Command command) {
+  switch (command) {
+    case Command::Imprimir:
+    case Command::Traduzir:
+    case Command::Status:
+    case Command::Info:
+    case Command::Logo: return PrinterOptions();
+    case Command::Config:
+    case Command::Diagnostico: return SettingOptions();
+    default: return "";
+  }
+}
+
+std::string ExitCodesHelp() { return kExitCodes; }
+
+std::string HelpText(Command command) {
+  return UsageLine(command) + "\n\n" + HelpBody(command) + PrinterOptionsHelp(command) + "\n" +
+         ExitCodesHelp();
 }
 
 }  // namespace dovra::cli

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <dovrapos/engine/PdvPlaces.h>
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -17,7 +18,10 @@ enum Scope : unsigned {
   kStatus = 1u << 2,
   kInfo = 1u << 3,
   kLogo = 1u << 4,
+  kConfig = 1u << 5,
+  kDiagnostico = 1u << 6,
   kPrinter = kImprimir | kTraduzir | kStatus | kInfo | kLogo,
+  kSettings = kPrinter | kConfig | kDiagnostico,
 };
 
 unsigned ScopeOf(Command c) {
@@ -27,6 +31,8 @@ unsigned ScopeOf(Command c) {
     case Command::Status: return kStatus;
     case Command::Info: return kInfo;
     case Command::Logo: return kLogo;
+    case Command::Config: return kConfig;
+    case Command::Diagnostico: return kDiagnostico;
     default: return 0;
   }
 }
@@ -116,7 +122,7 @@ struct OptionSpec {
 const std::vector<OptionSpec>& OptionTable() {
   static const std::vector<OptionSpec> table = [] {
     std::vector<OptionSpec> options = {
-        {"--config", kPrinter, [](const Parser& p, const std::string& v) { p.o.config = v; }},
+        {"--config", kSettings, [](const Parser& p, const std::string& v) { p.o.config = v; }},
         {"--copias", kPrinter,
          [](const Parser& p, const std::string& v) { p.o.copias = p.Number("--copias", v, 1, 999); }},
         {"--tentativas", kStatus,
@@ -127,7 +133,7 @@ const std::vector<OptionSpec>& OptionTable() {
     };
     for (const TPdvSetting& row : PdvSettingsTable()) {
       if (row.option.name == nullptr) continue;
-      options.push_back({row.option.name, kPrinter,
+      options.push_back({row.option.name, kSettings,
                          [&row](const Parser& p, const std::string& v) { p.Setting(row, v); }});
     }
     return options;
@@ -136,19 +142,40 @@ const std::vector<OptionSpec>& OptionTable() {
 }
 
 Command CommandNamed(const std::string& name) {
-  if (name == "imprimir") return Command::Imprimir;
-  if (name == "traduzir") return Command::Traduzir;
-  if (name == "tags") return Command::Tags;
-  if (name == "status") return Command::Status;
-  if (name == "info") return Command::Info;
-  if (name == "portas") return Command::Portas;
-  if (name == "logo") return Command::Logo;
+  for (const TCommandInfo& c : Commands())
+    if (name == c.name && c.command != Command::Servir) return c.command;
   return Command::None;
 }
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 }  // namespace
+
+const std::vector<TCommandInfo>& Commands() {
+  static const std::vector<TCommandInfo> commands = {
+      {"imprimir", Command::Imprimir, "imprime um texto com tags na impressora"},
+      {"traduzir", Command::Traduzir,
+       "mostra os bytes que seriam enviados à impressora, sem usar a porta"},
+      {"tags", Command::Tags, "lista as tags válidas com a ajuda de cada uma"},
+      {"status", Command::Status, "lê o status da impressora"},
+      {"info", Command::Info, "lê a identificação da impressora"},
+      {"portas", Command::Portas, "lista as portas disponíveis"},
+      {"logo", Command::Logo, "grava ou apaga o logotipo na memória da impressora"},
+      {"config", Command::Config, "mostra o Pdv.ini em uso e as configurações efetivas"},
+      {"diagnostico", Command::Diagnostico,
+       "verifica o que impede de usar a impressora e como resolver"},
+      {"servir", Command::Servir,
+       "serviço de impressão HTTP para páginas web (dovrapos servir --help)"},
+  };
+  return commands;
+}
+
+std::vector<std::string> OptionNames(Command command) {
+  std::vector<std::string> names;
+  for (const OptionSpec& spec : OptionTable())
+    if ((spec.scope & ScopeOf(command)) != 0) names.emplace_back(spec.name);
+  return names;
+}
 
 Options ParseCommandLine(const std::vector<std::string>& args) {
   Options o;
@@ -225,18 +252,20 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   return o;
 }
 
-void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer) {
-  if (o.config) {
+std::optional<std::string> ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer) {
+  const TPdvPlaces places = FindPdvPlaces();
+  std::optional<std::string> read = o.config;
+  if (!read) {
     struct stat st {};
-    if (::stat(o.config->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      throw EFileError("EFOpenError", "Arquivo de configuração não encontrado: " + *o.config);
-    }
-    ApplyToPrinter(LoadPdvIni(*o.config, DefaultsFrom(printer)), printer);
+    const std::string usual = places.IniFileToRead();
+    if (!usual.empty() && ::stat(usual.c_str(), &st) == 0) read = usual;
   }
+  if (read) ApplyPdvIniFile(*read, printer, places);
   for (const TPdvSetting& row : PdvSettingsTable()) {
     if (std::find(o.settingsGiven.begin(), o.settingsGiven.end(), &row) != o.settingsGiven.end())
       row.ApplyTo(o.settings, printer);
   }
+  return read;
 }
 
 void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer) {

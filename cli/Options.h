@@ -9,7 +9,18 @@
 
 namespace dovra::cli {
 
-enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas, Logo };
+enum class Command { None, Imprimir, Traduzir, Tags, Status, Info, Portas, Logo, Config, Diagnostico, Servir };
+
+// The subcommands in the order the help lists them ("servir" keeps its own command line).
+struct TCommandInfo {
+  const char* name;
+  Command command;
+  const char* summary;  // one line for the command list
+};
+const std::vector<TCommandInfo>& Commands();
+
+// The options a subcommand takes ("--config", "--modelo", ...), in the option table's order.
+std::vector<std::string> OptionNames(Command command);
 
 // A command line that cannot be carried out as written (exit status 2).
 class UsageError : public std::runtime_error {
@@ -27,8 +38,9 @@ struct Options {
   Command command = Command::None;
   bool help = false;
 
-  // Printer settings: a Pdv.ini file, applied first, then the settings given one by one,
-  // applied in the settings table's order whatever their order on the command line.
+  // Printer settings: a Pdv.ini file (--config, otherwise the one the configurator uses, when
+  // there is one), applied first, then the settings given one by one, applied in the settings
+  // table's order whatever their order on the command line.
   std::optional<std::string> config;
   PdvSettings settings;
   std::vector<const TPdvSetting*> settingsGiven;
@@ -48,17 +60,23 @@ struct Options {
 // malformed value, a value out of range, or an argument the subcommand does not take.
 Options ParseCommandLine(const std::vector<std::string>& args);
 
-// Applies the printer settings of `o` to the printer in their fixed order: --config first
-// (its file must exist), then the single options. Errors of the printer, the device or the
-// file propagate (EDovraError).
-void ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer);
+// Applies the printer settings of `o` to the printer in their fixed order: the Pdv.ini first
+// (--config, whose file must exist; without it the configurator's Pdv.ini when there is one,
+// FindPdvPlaces), then the single options. Returns the Pdv.ini read, if any. Errors of the
+// printer, the device or the file propagate (EDovraError).
+std::optional<std::string> ApplyPrinterOptions(const Options& o, TDovraPosPrinter& printer);
 
 // Raises UsageError when the printer's port is one dovrapos cannot serve: a hook port
 // ("USB", "DLL" and the like), which only a program that binds the hooks can implement.
 void RequireUsablePort(const Options& o, const TDovraPosPrinter& printer);
 
-// Texts shown by --help (stdout) and after a usage error (stderr).
+// Texts shown by --help (stdout) and after a usage error (stderr): the usage line, the
+// command's description with its own options, the printer options it takes (none for some),
+// and the exit codes. The manual page is made of the same pieces.
 std::string HelpText(Command command);
 std::string UsageLine(Command command);
+std::string HelpBody(Command command);
+std::string PrinterOptionsHelp(Command command);
+std::string ExitCodesHelp();
 
 }  // namespace dovra::cli

@@ -30,6 +30,9 @@ int Dispatch(const Options& o) {
     case Command::Info: return RunInfo(o);
     case Command::Portas: return RunPortas(o);
     case Command::Logo: return RunLogo(o);
+    case Command::Config: return RunConfig(o);
+    case Command::Diagnostico: return RunDiagnostico(o);
+    case Command::Servir:
     case Command::None: break;
   }
   return 2;

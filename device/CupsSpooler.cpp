@@ -79,6 +79,7 @@ class TCupsSpooler : public IPrintSpooler {
 
   void SubmitRawDocument(const std::string& printer, const std::string& documentName,
                          const std::string& data) override;
+  TSpoolerQueue Queue(const std::string& printer) override;
 
  private:
   struct THttpCloser {
@@ -130,6 +131,8 @@ class TCupsSpooler : public IPrintSpooler {
     if (!reason.empty()) message += " (" + reason + ")";
     throw EDovraDeviceException(message, category);
   }
+  TIpp AskQueue(const TCupsLibrary& cups, http_t* http, const std::string& printer) const;
+  TSpoolerQueue QueueOf(const TCupsLibrary& cups, ipp_t* answer) const;
   void CheckQueueReady(const TCupsLibrary& cups, http_t* http, const std::string& printer) const;
   std::string StateReason(const TCupsLibrary& cups, ipp_t* answer) const;
   void Load();
@@ -221,10 +224,10 @@ std::string TCupsSpooler::StateReason(const TCupsLibrary& cups, ipp_t* answer) c
   return reasons;
 }
 
-// CUPS keeps accepting jobs for a stopped (paused) queue and just holds them; a receipt must
-// not be reported as printed when it would sit there, so the queue is asked first.
-void TCupsSpooler::CheckQueueReady(const TCupsLibrary& cups, http_t* http,
-                                   const std::string& printer) const {
+// The queue's attributes (state, driver, device), asked within kQuestionTime. Raises kNotFound
+// for a queue the server does not have, kRefusedOrUnreachable when it does not answer.
+TCupsSpooler::TIpp TCupsSpooler::AskQueue(const TCupsLibrary& cups, http_t* http,
+                                          const std::string& printer) const {
   Clock::time_point deadline = Clock::now() + kQuestionTime;
   cups.httpSetTimeout(http, 0.1, KeepWaitingUntil, &deadline);
 
@@ -235,8 +238,9 @@ void TCupsSpooler::CheckQueueReady(const TCupsLibrary& cups, http_t* http,
   cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                     cups.cupsUser());
-  static const char* const kWanted[] = {"printer-state", "printer-state-message",
-                                        "printer-state-reasons", "printer-is-accepting-jobs"};
+  static const char* const kWanted[] = {"printer-state",          "printer-state-message",
+                                        "printer-state-reasons",  "printer-is-accepting-jobs",
+                                        "printer-make-and-model", "device-uri"};
   cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                      static_cast<int>(sizeof kWanted / sizeof kWanted[0]), nullptr, kWanted);
   TIpp answer(cups.cupsDoRequest(http, request, "/"), TIppDeleter{&cups});  // frees `request`
@@ -248,16 +252,47 @@ void TCupsSpooler::CheckQueueReady(const TCupsLibrary& cups, http_t* http,
   if (!answer || status > IPP_STATUS_OK_EVENTS_COMPLETE)
     Refuse(printer, "o servidor de impressão não respondeu", LastError(cups),
            ErrorCategory::kRefusedOrUnreachable);
+  return answer;
+}
 
-  if (ipp_attribute_t* state = cups.ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM)) {
-    if (cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
-      Refuse(printer, "fila parada", StateReason(cups, answer.get()));
-  }
+TSpoolerQueue TCupsSpooler::QueueOf(const TCupsLibrary& cups, ipp_t* answer) const {
+  TSpoolerQueue queue;
+  const auto text = [&](const char* name) -> std::string {
+    ipp_attribute_t* attr = cups.ippFindAttribute(answer, name, IPP_TAG_ZERO);
+    const char* value = attr ? cups.ippGetString(attr, 0, nullptr) : nullptr;
+    return value ? value : "";
+  };
+  queue.makeAndModel = text("printer-make-and-model");
+  queue.deviceUri = text("device-uri");
+  if (ipp_attribute_t* state = cups.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM))
+    queue.stopped = cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
   if (ipp_attribute_t* accepting =
-          cups.ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-    if (!cups.ippGetBoolean(accepting, 0))
-      Refuse(printer, "a fila não está aceitando trabalhos", StateReason(cups, answer.get()));
-  }
+          cups.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    queue.acceptingJobs = cups.ippGetBoolean(accepting, 0) != 0;
+  queue.reason = StateReason(cups, answer);
+  return queue;
+}
+
+// CUPS keeps accepting jobs for a stopped (paused) queue and just holds them; a receipt must
+// not be reported as printed when it would sit there, so the queue is asked first.
+void TCupsSpooler::CheckQueueReady(const TCupsLibrary& cups, http_t* http,
+                                   const std::string& printer) const {
+  const TIpp answer = AskQueue(cups, http, printer);
+  const TSpoolerQueue queue = QueueOf(cups, answer.get());
+  if (queue.stopped) Refuse(printer, "fila parada", queue.reason);
+  if (!queue.acceptingJobs) Refuse(printer, "a fila não está aceitando trabalhos", queue.reason);
+}
+
+TSpoolerQueue TCupsSpooler::Queue(const std::string& printer) {
+  std::string error;
+  const TCupsLibrary* cups = Library(error);
+  if (cups == nullptr) Refuse(printer, error, "", ErrorCategory::kFatal);
+  THttp http = Connect(*cups, static_cast<int>(kQuestionTime.count()));
+  if (!http)
+    Refuse(printer, "o servidor de impressão " + ServerName(*cups) + " não responde", "",
+           ErrorCategory::kRefusedOrUnreachable);
+  const TIpp answer = AskQueue(*cups, http.get(), printer);
+  return QueueOf(*cups, answer.get());
 }
 
 void TCupsSpooler::SubmitRawDocument(const std::string& printer, const std::string& documentName,
@@ -298,6 +333,10 @@ void TCupsSpooler::SubmitRawDocument(const std::string& printer, const std::stri
 }
 
 }  // namespace
+
+TSpoolerQueue IPrintSpooler::Queue(const std::string& printer) {
+  throw EDovraDeviceException("Impressora " + printer + ": o spooler não informa como é a fila");
+}
 
 std::shared_ptr<IPrintSpooler> CupsSpooler(const std::string& libraryName) {
   return std::make_shared<TCupsSpooler>(libraryName);

@@ -166,6 +166,8 @@ std::optional<TPrinterPortStatus> TDovraDevice::ReadPortStatus() {
   return transport_->PortStatus();
 }
 
+std::string TDovraDevice::NodePath() const { return transport_->NodePath(); }
+
 bool TDovraDevice::KeepsPrinterStateWhileClosed() const {
   return transport_->KeepsPrinterStateWhileClosed();
 }

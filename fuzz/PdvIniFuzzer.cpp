@@ -1,6 +1,6 @@
 // Arbitrary Pdv.ini files loaded into a printer as the configurator and dovrapos --config do.
 // Checked: every loaded value lies in its range; the settings written back read back the
-// same (only a value holding a line break is refused); applied to a printer (unless the
+// same (whatever loads can be saved); applied to a printer (unless the
 // device refuses the serial parameters), the printer holds every number and flag loaded. The
 // log file is left out so that no input names a file to write.
 #include <cstddef>
@@ -45,16 +45,6 @@ bool InRange(const dovra::TPdvSetting& row, const dovra::PdvSettings& s) {
   return false;
 }
 
-// A lone CR inside a line is part of the value read; the file cannot store it again.
-bool HoldsLineBreak(const dovra::PdvSettings& s) {
-  for (const dovra::TPdvSetting& row : dovra::PdvSettingsTable()) {
-    if ((row.kind == dovra::TPdvSettingKind::Text || row.kind == dovra::TPdvSettingKind::SerialParams) &&
-        row.Text(s).find_first_of("\r\n") != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,12 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const TPdvSetting& row : PdvSettingsTable()) Check(InRange(row, loaded));
 
   TIniFile written;
-  try {
-    WritePdvSettings(written, loaded);
-    Check(ReadPdvSettings(written, defaults) == loaded);
-  } catch (const EDovraError&) {
-    Check(HoldsLineBreak(loaded));
-  }
+  WritePdvSettings(written, loaded);
+  Check(ReadPdvSettings(written, defaults) == loaded);
 
   loaded.ArqLog.clear();
   try {

@@ -12,6 +12,7 @@ packages=(
   libzint-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev
   valgrind
+  man-db dpkg-dev file                              # the package test: man, dpkg-shlibdeps
   libcpp-httplib-dev libsqlite3-dev chromium chromium-driver
 )
 

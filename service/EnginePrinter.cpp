@@ -1,7 +1,5 @@
-#include <sys/stat.h>
-
 #include <dovrapos/engine/DovraPosPrinter.h>
-#include <dovrapos/engine/PdvIni.h>
+#include <dovrapos/engine/PdvPlaces.h>
 #include <dovrapos/service/PrinterLink.h>
 
 namespace dovra::service {
@@ -23,11 +21,7 @@ struct TCloseAfterFailure {
 class TEnginePrinter : public TPrinterLink {
  public:
   explicit TEnginePrinter(const std::string& pdvIni) {
-    struct stat st {};
-    if (::stat(pdvIni.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      throw EFileError("EFOpenError", "Arquivo de configuração não encontrado: " + pdvIni);
-    }
-    ApplyToPrinter(LoadPdvIni(pdvIni, DefaultsFrom(printer_)), printer_);
+    ApplyPdvIniFile(pdvIni, printer_, FindPdvPlaces());
   }
 
   void Print(const std::string& texto, int copias) override {

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
+#include <dovrapos/engine/PdvPlaces.h>
 #include <dovrapos/util/DovraErrors.h>
+#include <dovrapos/util/UserFolders.h>
 
 namespace dovra::service {
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kLongestTokenFile = 4096;
-
-// $VAR, or $HOME/fallback when VAR is unset or empty (only absolute paths count, as the XDG
-// rules say).
-std::string XdgFolder(const char* var, const char* fallback) {
-  const char* value = std::getenv(var);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    throw EFileError("EFOpenError", std::string("Nem ") + var +
-                                        " nem HOME estão definidos: informe a pasta com --dados");
-  }
-  return std::string(home) + "/" + fallback;
-}
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -85,27 +73,11 @@ std::optional<std::string> ReadToken(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultPdvIniPath() {
-  return XdgFolder("XDG_CONFIG_HOME", ".config") + "/dovrapos/Pdv.ini";
-}
+std::string DefaultPdvIniPath() { return FindPdvPlaces().IniFileToRead(); }
 
-std::string DefaultTokenPath() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/dovrapos/token"; }
+std::string DefaultTokenPath() { return UserConfigFolder() + "/dovrapos/token"; }
 
-std::string DefaultDataFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state") + "/dovrapos"; }
-
-void MakeFolders(const std::string& path) {
-  if (path.empty()) return;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return;
-    throw EFileError("EFCreateError", "Não é uma pasta: " + path);
-  }
-  const std::string parent = FolderOf(path);
-  if (parent != path) MakeFolders(parent);
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    RaiseFileError("EFCreateError", "Não foi possível criar a pasta " + path, errno);
-  }
-}
+std::string DefaultDataFolder() { return UserStateFolder() + "/dovrapos"; }
 
 std::string LoadOrCreateToken(const std::string& path) {
   if (std::optional<std::string> token = ReadToken(path)) return *token;

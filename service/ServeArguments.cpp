@@ -101,6 +101,12 @@ TServeOptions ParseServeArguments(const std::vector<std::string>& args) {
   return o;
 }
 
+std::vector<std::string> ServeOptionNames() {
+  std::vector<std::string> names;
+  for (const TOptionRow& row : OptionTable()) names.emplace_back(row.name);
+  return names;
+}
+
 std::string ServeUsageLine() {
   return "Uso: dovrapos servir [--endereco 127.0.0.1:9180] [--config Pdv.ini] [--dados PASTA] "
          "[--origem URL ...]";
@@ -113,8 +119,9 @@ std::string ServeHelpText() {
          "numa fila em disco e imprime-os em ordem na impressora do Pdv.ini, tentando de novo\n"
          "enquanto a impressora estiver desligada, sem papel ou inacessível.\n\n"
          "  --endereco MÁQUINA:PORTA  onde escutar (padrão 127.0.0.1:9180; porta 0 escolhe uma livre)\n"
-         "  --config ARQ              Pdv.ini com as configurações da impressora\n"
-         "                            (padrão ~/.config/dovrapos/Pdv.ini)\n"
+         "  --config ARQ              Pdv.ini com as configurações da impressora (padrão: o do\n"
+         "                            configurador, ~/.config/dovrapos/Pdv.ini num programa\n"
+         "                            instalado; veja \"dovrapos config\")\n"
          "  --dados PASTA             pasta da fila (fila.sqlite) e do token (padrão: fila em\n"
          "                            ~/.local/state/dovrapos, token em ~/.config/dovrapos/token)\n"
          "  --origem URL              origem de página web autorizada (CORS), por exemplo\n"

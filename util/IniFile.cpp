@@ -228,23 +228,20 @@ void TIniFile::Load(const std::string& fileName) {
 void TIniFile::LoadFromText(std::string_view text, const std::string& fileName) {
   fileName_ = fileName;
   lines_.clear();
+  // A line ends at LF, CR LF or a CR alone (as files from old Mac editors and hand-made ones
+  // have it): no value read ever holds a line break, so whatever loads can be saved again.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
+    const std::size_t brk = text.find_first_of("\r\n", pos);
     Line line;
-    if (nl == std::string_view::npos) {
+    if (brk == std::string_view::npos) {
       line.text = std::string(text.substr(pos));
       pos = text.size();
     } else {
-      std::size_t end = nl;
-      if (end > pos && text[end - 1] == '\r') {
-        --end;
-        line.eol = "\r\n";
-      } else {
-        line.eol = "\n";
-      }
-      line.text = std::string(text.substr(pos, end - pos));
-      pos = nl + 1;
+      line.text = std::string(text.substr(pos, brk - pos));
+      const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+      line.eol = crlf ? "\r\n" : std::string(1, text[brk]);
+      pos = brk + line.eol.size();
     }
     lines_.push_back(std::move(line));
   }

@@ -9,7 +9,7 @@
 namespace dovra {
 
 TConfigurator::TConfigurator(TConfiguratorSurroundings surroundings, TConfiguratorUi ui)
-    : programFolder_(std::move(surroundings.programFolder)),
+    : places_(FindPdvPlaces(surroundings.places)),
       findSerialPorts_(std::move(surroundings.findSerialPorts)),
       findUsbPrinters_(std::move(surroundings.findUsbPrinters)),
       ui_(std::move(ui)),
@@ -18,7 +18,6 @@ TConfigurator::TConfigurator(TConfiguratorSurroundings surroundings, TConfigurat
       uiThread_(std::this_thread::get_id()),
       lookups_(std::make_unique<TJobRunner>(ui_.post)),
       printerJobs_(std::make_unique<TJobRunner>(ui_.post, ui_.busyChanged)) {
-  if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
   printer_.SetName("DovraPosPrinter1");
   printer_.Device().SetSpooler(spooler_);
   ApplyConfiguratorStartupDefaults(printer_);
@@ -35,12 +34,6 @@ TConfigurator::~TConfigurator() {
 }
 
 std::shared_ptr<IPrintSpooler> TConfigurator::Spooler() const { return spooler_; }
-
-std::string TConfigurator::DefaultIniFile() const { return programFolder_ + kPdvIniFileName; }
-
-std::string TConfigurator::InProgramFolder(const std::string& name) const {
-  return name.find('/') != std::string::npos ? name : programFolder_ + name;
-}
 
 PdvSettings TConfigurator::LoadSettings(const std::string& file) {
   return LoadPdvIni(file, DefaultsFrom(printer_));
@@ -135,7 +128,8 @@ void TConfigurator::Activate(PdvSettings controls, std::string iniFile,
   Run(
       [this, controls, iniFile] {
         ApplyToPrinter(controls, printer_);
-        if (!controls.ArqLog.empty()) printer_.SetArqLOG(InProgramFolder(controls.ArqLog));
+        if (!controls.ArqLog.empty()) printer_.SetArqLOG(places_.PrepareLogFile(controls.ArqLog));
+        if (iniFile == places_.iniFile) places_.MakeIniFolder();
         SavePdvIni(iniFile, controls);
       },
       [this, iniFile, saved = std::move(saved), done = std::move(done)](std::exception_ptr error) {

@@ -24,6 +24,7 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include <dovrapos/engine/ModeloSugerido.h>
 #include <dovrapos/engine/PdvIni.h>
+#include <dovrapos/engine/PdvPlaces.h>
 
 namespace dovra {
 
@@ -32,9 +33,9 @@ class TSpoolerCache;
 
 // What the configurator takes from its surroundings; tests replace it.
 struct TConfiguratorSurroundings {
-  // The program's folder, with its trailing "/": Pdv.ini and a log file without a folder live
-  // there.
-  std::string programFolder;
+  // The program's folder and what else tells where Pdv.ini and the log files live
+  // (PdvPlaces.h): beside a portable copy, in the user's folders for an installed one.
+  TPdvSurroundings places;
   // The print spooler; null: the system's (CUPS).
   std::shared_ptr<IPrintSpooler> spooler;
   // The serial ports present; null: the device's discovery of COM1 to COM64.
@@ -70,12 +71,17 @@ class TConfigurator {
   // The spooler as the user interface thread may ask it (never waits; see TSpoolerCache).
   std::shared_ptr<IPrintSpooler> Spooler() const;
 
-  const std::string& ProgramFolder() const { return programFolder_; }
-  // Pdv.ini in the program's folder.
-  std::string DefaultIniFile() const;
-  // A file name as the configurator takes it: with a "/" as it is, otherwise in the
-  // program's folder (the folder itself for an empty name).
-  std::string InProgramFolder(const std::string& name) const;
+  const std::string& ProgramFolder() const { return places_.programFolder; }
+  const TPdvPlaces& Places() const { return places_; }
+  // The Pdv.ini the configurator reads and writes: beside a portable copy, the user's own for
+  // an installed one.
+  std::string DefaultIniFile() const { return places_.iniFile; }
+  // The file the startup reads: DefaultIniFile(), or the system-wide one while the user has
+  // none yet.
+  std::string StartupIniFile() const { return places_.IniFileToRead(); }
+  // A log file's path: with a "/" as it is, otherwise in the log folder (the folder itself for
+  // an empty name).
+  std::string LogFile(const std::string& name) const { return places_.LogFile(name); }
 
   // Pdv.ini read with the printer's current values as defaults. Raises EFileError for a file
   // that cannot be read.
@@ -100,7 +106,8 @@ class TConfigurator {
   // Printer jobs; `done` receives the error the job raised, or null.
   //
   // Activation: every setting of `controls` to the printer (a log file without a folder in
-  // the program's folder), `controls` saved to `iniFile`, then `saved(iniFile)` on the user
+  // the log folder, created when missing), `controls` saved to `iniFile` (the user's own
+  // folder for it created when missing), then `saved(iniFile)` on the user
   // interface thread (the confirmation, before any attempt to open the port), then the port
   // opened. An error ends the sequence where it happens.
   void Activate(PdvSettings controls, std::string iniFile,
@@ -124,7 +131,7 @@ class TConfigurator {
   void ForwardLog(const std::string& line);
   void RededucePort();
 
-  std::string programFolder_;
+  TPdvPlaces places_;
   std::function<std::vector<std::string>()> findSerialPorts_;
   std::function<std::vector<TUsbPrinter>()> findUsbPrinters_;
   // What the last port lookup found; user interface thread only.

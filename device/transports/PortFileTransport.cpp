@@ -11,6 +11,8 @@
 
 namespace dovra {
 
+std::string TPortFileTransport::NodePath() const { return Device().GetPrinterFileName(); }
+
 using namespace device_detail;
 
 namespace {

@@ -21,6 +21,7 @@ class TPortFileTransport : public TTransport {
  public:
   using TTransport::TTransport;
   void Write(std::string_view data) override;
+  std::string NodePath() const override;
 
  protected:
   // Ativar's test write: an empty write whose open failure is reported with

@@ -68,6 +68,8 @@ void TSerialTransport::SettingsChanged() {
   }
 }
 
+std::string TSerialTransport::NodePath() const { return SerialPathOf(Device().Porta()); }
+
 void TSerialTransport::Open() {
   TDovraDevice& device = Device();
   const TDeviceLog& log = device.Log();

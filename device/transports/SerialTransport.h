@@ -27,6 +27,7 @@ class TSerialTransport : public TStreamTransport {
   void SetTimeOutMs(int ms) override;
   // Applies the settings to an open line at once.
   void SettingsChanged() override;
+  std::string NodePath() const override;
 
   TSerialLine& Line() { return *line_; }
   // Takes another line object; the write time-out moves to it.

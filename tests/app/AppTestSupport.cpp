@@ -86,7 +86,8 @@ WindowTest::~WindowTest() { window_.reset(); }
 
 void WindowTest::Start(bool waitForPortList) {
   TFprincipalOptions options;
-  options.programFolder = folder_.Path();
+  options.places = {programFolder_.empty() ? folder_.Path() : programFolder_, systemFolder_,
+                    environment_};
   options.prompts = &prompts_;
   options.spooler = spooler_;
   options.findSerialPorts = [this] { return serialPorts_; };

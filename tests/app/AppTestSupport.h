@@ -145,6 +145,11 @@ class WindowTest : public ::testing::Test {
   void WithSerialDialog(const std::function<void(TfrConfiguraSerial&)>& script);
 
   TTempFolder folder_;
+  // What the window takes for its program's folder (empty: folder_), the environment and the
+  // folder of the system-wide Pdv.ini.
+  std::string programFolder_;
+  TEnvironment environment_ = [](const std::string&) { return std::optional<std::string>(); };
+  std::string systemFolder_ = "/nonexistent/dovrapos";
   TScriptedPrompts prompts_;
   std::shared_ptr<TFakeSpooler> spooler_ = std::make_shared<TFakeSpooler>();
   std::vector<std::string> serialPorts_;

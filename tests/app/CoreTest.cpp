@@ -240,7 +240,7 @@ class ConfiguratorTest : public ::testing::Test {
  protected:
   ConfiguratorTest() {
     TConfiguratorSurroundings surroundings;
-    surroundings.programFolder = "/tmp";
+    surroundings.places.programFolder = "/tmp";
     surroundings.spooler = spooler_;
     surroundings.findSerialPorts = [] { return std::vector<std::string>{"COM1"}; };
     surroundings.findUsbPrinters = [this] { return usb_; };

@@ -577,6 +577,44 @@ TEST_F(PrincipalTest, LogFileButtonOpensTheFileInTheProgramsFolder) {
                                                     folder_.Path()}));
 }
 
+// Installed in a system folder, the configurator keeps each user's Pdv.ini and logs in that
+// user's folders, starting from the system-wide settings while the user has none.
+TEST_F(PrincipalTest, AnInstalledProgramKeepsSettingsAndLogsInTheUsersFolders) {
+  programFolder_ = "/usr/bin";
+  environment_ = [this](const std::string& name) -> std::optional<std::string> {
+    if (name == "XDG_CONFIG_HOME") return folder_.File("config");
+    if (name == "XDG_STATE_HOME") return folder_.File("state");
+    return std::nullopt;
+  };
+  systemFolder_ = folder_.File("etc");
+  std::filesystem::create_directory(systemFolder_);
+  const std::string systemIni = folder_.File("etc/Pdv.ini");
+  const std::string systemText =
+      "[PosPrinter]\nModelo=0\nPorta=" + Out() + "\nColunas=42\nArqLog=pdv.log\n";
+  WriteFile(systemIni, systemText);
+  const std::string userIni = folder_.File("config/dovrapos/Pdv.ini");
+  const std::string log = folder_.File("state/dovrapos/pdv.log");
+
+  Start();
+  EXPECT_EQ(Edit("Edit1")->text().toStdString(), userIni);
+  EXPECT_EQ(prompts_.Infos(), std::vector<std::string>{LoadMessage(systemIni)});
+  EXPECT_EQ(Spin("seColunas")->value(), 42);
+
+  prompts_.Clear();
+  Memo("mImp")->setPlainText("cupom");
+  Click("bImprimir");
+  EXPECT_TRUE(prompts_.Errors().empty()) << prompts_.Errors().front();
+  EXPECT_EQ(prompts_.Infos(), std::vector<std::string>{SaveMessage(userIni)});
+  EXPECT_NE(ReadFile(userIni).find("Colunas=42\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(systemIni), systemText);
+  EXPECT_EQ(Printer().ArqLOG(), log);
+  EXPECT_NE(ReadFile(log).find("cupom"), std::string::npos) << "the log is written";
+  EXPECT_NE(ReadFile(Out()).find("cupom"), std::string::npos);
+
+  Click("SbArqLog");
+  EXPECT_EQ(shellOpened_, std::vector<std::string>{log});
+}
+
 TEST_F(PrincipalTest, SettingHandlersApplyAtOnce) {
   Start();
   TDovraPosPrinter& p = Printer();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include <dovrapos/dialects/DovraPosModels.h>
@@ -116,6 +117,40 @@ TEST(DovraposTraduzir, ConfigFileComesFirstWhateverTheOrder) {
 
 // What traduzir shows must be what a file port receives, for every dialect (Daruma, which
 // talks to ports that can answer, included).
+// Without --config, dovrapos reads the Pdv.ini the configurator writes: beside a copy of the
+// program in a folder its user may write. `config` tells which file and what holds.
+TEST(DovraposConfig, WithoutConfigTheProgramsOwnPdvIniHolds) {
+  TempFolder dir;
+  const std::string copy = dir.File("dovrapos");
+  std::filesystem::copy_file(DOVRAPOS_PATH, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  const std::string out = dir.File("saida.txt");
+  WriteFile(dir.File("Pdv.ini"), "[PosPrinter]\nModelo=0\nPorta=FILE:" + out +
+                                     "\nColunas=10\nPaginaDeCodigo=5\nSerialParams=BAUD=19200\n");
+
+  ProgramResult printed = testing::RunProgram(copy, {"imprimir"}, "<ce>abc</ce>");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(ReadFile(out), "   abc    ");
+
+  ProgramResult shown = testing::RunProgram(copy, {"config", "--colunas", "12"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  const std::vector<std::string> lines = Lines(shown.out);
+  ASSERT_EQ(lines.size(), 24u) << shown.out;
+  EXPECT_EQ(lines[0], "Arquivo: " + dir.File("Pdv.ini"));
+  const std::vector<std::string> expected = {"Modelo=ppTexto", "Porta=FILE:" + out,
+                                             "Colunas=12", "PaginaDeCodigo=pcUTF8",
+                                             "SerialParams=BAUD=19200", "KC1=32"};
+  for (const std::string& line : expected)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << shown.out;
+
+  // --config still overrides.
+  WriteFile(dir.File("outro.ini"), "[PosPrinter]\nModelo=2\n");
+  ProgramResult other = testing::RunProgram(copy, {"config", "--config", dir.File("outro.ini")});
+  EXPECT_EQ(Lines(other.out).at(0), "Arquivo: " + dir.File("outro.ini"));
+  EXPECT_NE(other.out.find("\nModelo=ppEscBematech\n"), std::string::npos) << other.out;
+}
+
 TEST(DovraposImprimir, FilePortReceivesExactlyWhatTraduzirShows) {
   TempFolder dir;
   const std::string text = dir.File("cupom.txt");
@@ -257,7 +292,8 @@ TEST(DovraposErrors, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST(DovraposErrors, HelpForEverySubcommand) {
-  for (const char* command : {"imprimir", "traduzir", "tags", "status", "info", "portas", "logo"}) {
+  for (const char* command :
+       {"imprimir", "traduzir", "tags", "status", "info", "portas", "logo", "config", "diagnostico"}) {
     ProgramResult r = Dovrapos({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Uso: dovrapos ") + command, 0), 0u) << r.out;

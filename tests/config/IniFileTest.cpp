@@ -73,6 +73,21 @@ TEST(IniFileRead, MatchesLikeThePrivateProfileFunctions) {
   }
 }
 
+// A CR alone ends a line as LF and CR LF do; the file still comes back byte for byte.
+TEST(IniFileRead, ALoneCarriageReturnEndsALine) {
+  const std::string text = "[PosPrinter]\rPorta=COM1\rArqLog=a\rb\r\nColunas=42\n\r[Logo]\rKC1=40";
+  TIniFile ini = FromText(text);
+  EXPECT_EQ(ini.ReadString("PosPrinter", "Porta", ""), "COM1");
+  EXPECT_EQ(ini.ReadString("PosPrinter", "ArqLog", ""), "a");
+  EXPECT_EQ(ini.ReadInteger("PosPrinter", "Colunas", 0), 42);
+  EXPECT_EQ(ini.ReadInteger("Logo", "KC1", 0), 40);
+  EXPECT_EQ(ini.Text(), text);
+
+  ini.WriteString("PosPrinter", "ArqLog", "pdv.log");
+  ini.WriteString("PosPrinter", "Modelo", "1");
+  EXPECT_EQ(ini.Text(), "[PosPrinter]\rPorta=COM1\rArqLog=pdv.log\rb\r\nColunas=42\nModelo=1\n\r[Logo]\rKC1=40");
+}
+
 TEST(IniFileRead, IntegersAndBooleans) {
   struct IntCase {
     const char* text;

@@ -191,6 +191,20 @@ TEST(PdvIni, SaveKeepsEverythingElseAndIsStable) {
   EXPECT_EQ(LoadPdvIni(path, PdvSettings{}), s);
 }
 
+// Whatever loads can be saved: a CR alone inside a line is a line break, never part of a value
+// that the writer would then refuse.
+TEST(PdvIni, AFileThatLoadsSaves) {
+  TempFolder dir;
+  const std::string path = dir.File("Pdv.ini");
+  WriteFile(path, "[PosPrinter]\nPorta=COM1\rLixo\nArqLog=pdv.log\r\r\nSerialParams=BAUD=19200\rx=1\n");
+  const PdvSettings loaded = LoadPdvIni(path, PdvSettings{});
+  EXPECT_EQ(loaded.Porta, "COM1");
+  EXPECT_EQ(loaded.ArqLog, "pdv.log");
+  EXPECT_EQ(loaded.SerialParams, "BAUD=19200");
+  ASSERT_NO_THROW(SavePdvIni(path, loaded));
+  EXPECT_EQ(LoadPdvIni(path, PdvSettings{}), loaded);
+}
+
 TEST(PdvIni, FailedSaveNamesTheFile) {
   TempFolder dir;
   const std::string path = dir.File("sem-pasta/Pdv.ini");

@@ -111,6 +111,9 @@ class TDovraDevice : public TDovraComponent {
   // driver gives none.
   bool KeepsPortStatus() const;
   std::optional<TPrinterPortStatus> ReadPortStatus();
+  // The file system path the port opens (a device, a FIFO or a file: "/dev/ttyS0" for COM1,
+  // "/dev/lp0" for LPT1, the path of "FILE:path"), empty for TCP, spooler and hook ports.
+  std::string NodePath() const;
   // Whether the printer keeps its state while the port is closed (a serial line does).
   bool KeepsPrinterStateWhileClosed() const;
   // The port's line in the printer's activation log block.

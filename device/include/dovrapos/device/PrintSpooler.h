@@ -8,6 +8,21 @@
 
 namespace dovra {
 
+// What the spooler tells of one of its queues.
+struct TSpoolerQueue {
+  // The queue's driver as the spooler names it; empty or kRawDriver for a raw queue.
+  std::string makeAndModel;
+  std::string deviceUri;
+  bool stopped = false;
+  bool acceptingJobs = true;
+  // Why the queue does not print, in the spooler's words (state message or reasons).
+  std::string reason;
+
+  static constexpr const char* kRawDriver = "Local Raw Printer";
+  // Whether the queue hands documents to the printer as they are.
+  bool Raw() const { return makeAndModel.empty() || makeAndModel == kRawDriver; }
+};
+
 // The operating system's print spooler, as the device needs it: the printer list in the
 // spooler's order, the default printer, and one raw document per write.
 class IPrintSpooler {
@@ -25,6 +40,10 @@ class IPrintSpooler {
   // printer and the spooler's reason when the spooler refuses it.
   virtual void SubmitRawDocument(const std::string& printer, const std::string& documentName,
                                  const std::string& data) = 0;
+  // The queue's driver, device and state. Raises EDovraError when the spooler does not answer
+  // (kRefusedOrUnreachable) or has no such queue (kNotFound). A spooler that cannot tell raises
+  // kFatal.
+  virtual TSpoolerQueue Queue(const std::string& printer);
 };
 
 // The CUPS spooler of this machine, through libcups.so.2, which is loaded the first time a

@@ -54,6 +54,9 @@ class TTransport {
   virtual void SetTimeOutMs(int ms);
   // The device's serial settings changed; a kind that applies them to an open port does so.
   virtual void SettingsChanged() {}
+  // The file system path the port opens ("/dev/ttyS0" for COM1), or empty for a kind that opens
+  // none (TCP, the spooler, hooks).
+  virtual std::string NodePath() const { return ""; }
 
  protected:
   TDovraDevice& Device() const { return device_; }

@@ -5,19 +5,17 @@
 #include <string>
 
 #include <dovrapos/util/FileDescriptor.h>
+#include <dovrapos/util/UserFolders.h>  // MakeFolders
 
 namespace dovra::service {
 
-// The Pdv.ini read when --config is not given.
+// The Pdv.ini read when --config is not given: the one dovrapos and the configurator use
+// (FindPdvPlaces, PdvPlaces.h).
 std::string DefaultPdvIniPath();
 // The token file without --dados: $XDG_CONFIG_HOME/dovrapos/token (~/.config/dovrapos/token).
 std::string DefaultTokenPath();
 // The folder of the queue without --dados: $XDG_STATE_HOME/dovrapos (~/.local/state/dovrapos).
 std::string DefaultDataFolder();
-
-// Creates the folder and any missing parents, new ones readable by the user only. Raises
-// EFileError naming the folder.
-void MakeFolders(const std::string& path);
 
 // The token in the file at `path` (without surrounding blanks). At first use the file is
 // created with a new random token, readable and writable by its owner only; an existing file

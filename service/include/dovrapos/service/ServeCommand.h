@@ -30,6 +30,8 @@ class EServeUsage : public std::runtime_error {
 // The arguments after "servir". Raises EServeUsage.
 TServeOptions ParseServeArguments(const std::vector<std::string>& args);
 std::string ServeUsageLine();
+// The options it takes ("--endereco", ...), in its option table's order.
+std::vector<std::string> ServeOptionNames();
 std::string ServeHelpText();
 
 // Runs the service until SIGTERM or SIGINT; returns the exit status (0 after a signal, 1 when it

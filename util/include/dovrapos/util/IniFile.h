@@ -14,10 +14,10 @@ namespace dovra {
 // byte. Sections and keys are matched without regard to ASCII letter case; the first
 // section (and inside it the first key) of a given name is the one read and written.
 //
-// Lines: "[name]" opens a section (text after the last "]" is ignored); "key=value" is a
-// key line (key and value trimmed of blanks); lines starting with ";" or "#" and lines
-// without "=" are kept as they are and never match. Lines before the first section belong
-// to no section. A UTF-8 byte-order mark at the start of the file is kept and ignored.
+// Lines end at LF, CR LF or a lone CR. "[name]" opens a section (text after the last "]" is
+// ignored); "key=value" is a key line (key and value trimmed of blanks); lines starting with
+// ";" or "#" and lines without "=" are kept as they are and never match. Lines before the
+// first section belong to no section. A UTF-8 byte-order mark at the start of the file is kept and ignored.
 //
 // New keys go after the last key line of their section, new sections at the end of the
 // file; both are written with LF line endings.
@@ -74,7 +74,7 @@ class TIniFile {
  private:
   struct Line {
     std::string text;  // without its line ending
-    std::string eol;   // "\n", "\r\n" or "" (last line without one)
+    std::string eol;   // "\n", "\r\n", "\r" or "" (last line without one)
   };
 
   // Index of the header line of the first section named `section`, if any.

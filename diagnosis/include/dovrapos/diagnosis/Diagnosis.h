@@ -1,0 +1,40 @@
+// What stands between this user and the printer, checked one thing at a time and explained in
+// Portuguese with the remedy: the port exists, may be read and written (and which group to
+// join), is not held by another program, has its driver (usblp); a CUPS queue exists, is raw and
+// takes jobs; a TCP printer accepts the connection; the printer answers a status query; the
+// model agrees with the printer's maker.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+class IPrintSpooler;
+class TDovraPosPrinter;
+
+namespace diagnosis {
+
+struct TCheck {
+  std::string what;     // "permissão de leitura e escrita em /dev/usb/lp0"
+  bool ok = true;
+  std::string problem;  // when not ok: what is wrong and what to do about it
+
+  // "<what>: ok" or "<what>: <problem>".
+  std::string Line() const;
+};
+
+// The parts of the system the checks read; tests replace them.
+struct TSystemRoots {
+  std::string dev = "/dev";    // device nodes: a port /dev/X is looked for as <dev>/X
+  std::string sys = "/sys";    // loaded modules (/sys/module/usblp)
+  std::string proc = "/proc";  // modules, and the processes that hold a device open
+};
+
+// Checks the printer's port and model (its settings already applied; the printer inactive).
+// The spooler is the printer device's. Never raises: every failure is a check that is not ok.
+std::vector<TCheck> Diagnose(TDovraPosPrinter& printer, const TSystemRoots& roots = {});
+
+}  // namespace diagnosis
+}  // namespace dovra
