@@ -4,6 +4,10 @@
 #include <dovrapos/device/DovraDevice.h>
 #include <dovrapos/dialects/DovraPosModels.h>
 #include <dovrapos/engine/DovraPosPrinter.h>
+#include <dovrapos/engine/ModeloSugerido.h>
+#include <dovrapos/util/TextFit.h>
+
+#include <optional>
 
 namespace dovra::diagnosis {
 namespace {
@@ -79,9 +83,22 @@ void CheckStatus(TChecks& checks, TDovraPosPrinter& printer) {
   Add(checks, what, problems.empty() ? "" : "a impressora respondeu: " + problems);
 }
 
-void CheckMaker(TChecks&, TDovraPosPrinter&, const TSystemRoots&) {
-  // NOT YET: the maker a USB printer reports (its IEEE 1284 device ID) and the model it
-  // suggests come with the USB port list (issue 14); until then this check reports nothing.
+void CheckMaker(TChecks& checks, TDovraPosPrinter& printer, const TSystemRoots& roots) {
+  const std::optional<TModeloSugerido> suggestion =
+      ModeloSugeridoDaPorta(printer.Device().Porta(), roots);
+  if (!suggestion) return;
+  const TPrinterIdentity& identity = suggestion->impressora.identity;
+  const std::string makerAndModel = identity.maker + " " + identity.model;
+  const std::string who(TrimBlanks(makerAndModel));
+  const std::string what = "modelo " + ModelName(printer) + " para a impressora " + who;
+  if (suggestion->modelo == printer.Modelo()) {
+    Add(checks, what);
+    return;
+  }
+  const TDovraPosModel* suggested = FindModel(suggestion->modelo);
+  Add(checks, what,
+      "o fabricante indica o modelo " + std::string(suggested ? suggested->name : "?") +
+          ": escolha-o (--modelo ou no configurador), a menos que a impressora emule outro");
 }
 
 }  // namespace dovra::diagnosis

@@ -52,6 +52,8 @@ TFdStream& TUsbPrinterTransport::Stream() { return *stream_; }
 
 void TUsbPrinterTransport::PurgeStream() { stream_->DiscardInput(); }
 
+std::string TUsbPrinterTransport::NodePath() const { return Device().GetPrinterFileName(); }
+
 void TUsbPrinterTransport::Open() {
   TDovraDevice& device = Device();
   const TDeviceLog& log = device.Log();

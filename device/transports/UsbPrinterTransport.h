@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "StreamTransport.h"
 #include <dovrapos/device/PrinterPortStatus.h>
@@ -27,6 +28,7 @@ class TUsbPrinterTransport : public TStreamTransport {
   // In the pieces and with the pauses of the serial settings; a printer that takes nothing for
   // the write time-out fails as a printer device file does.
   void Write(std::string_view data) override;
+  std::string NodePath() const override;
   bool KeepsPortStatus() const override { return true; }
   std::optional<TPrinterPortStatus> PortStatus() override;
   // The write time-out in milliseconds, which an exchange sets for its own question; TimeOut

@@ -118,6 +118,22 @@ TEST(Diagnosis, AMissingUsbPrinterTellsWhetherTheDriverIsLoadedOrThePrinterIsOff
       << alias.problem;
 }
 
+// The maker a USB printer reports (its IEEE 1284 device ID in sysfs) names the model to choose.
+TEST(Diagnosis, TheModelMustAgreeWithTheUsbPrintersMaker) {
+  TempFolder root;
+  const TSystemRoots roots{root.File("dev"), root.File("sys"), root.File("proc")};
+  std::filesystem::create_directories(roots.sys + "/class/usbmisc/lp0/device");
+  WriteFile(roots.sys + "/class/usbmisc/lp0/device/ieee1284_id", "MFG:EPSON;CMD:ESCPOS;MDL:TM-T20;");
+  const std::string what = "modelo ppEscBematech para a impressora EPSON TM-T20";
+  const TCheck mismatch = CheckOf(Diagnosed("/dev/usb/lp0", ppEscBematech, roots), what);
+  EXPECT_FALSE(mismatch.ok);
+  EXPECT_NE(mismatch.problem.find("o fabricante indica o modelo ppEscPosEpson"), std::string::npos)
+      << mismatch.problem;
+  EXPECT_TRUE(CheckOf(Diagnosed("/dev/usb/lp0", ppEscPosEpson, roots),
+                      "modelo ppEscPosEpson para a impressora EPSON TM-T20")
+                  .ok);
+}
+
 TEST(Diagnosis, APortHeldByAnotherProgramNamesIt) {
   TPty pty;
   // `sleep` holds the port, as another program would.

@@ -42,7 +42,9 @@ for file in usr/bin/dovrapos usr/bin/pdv-configurador usr/bin/pdv-impressora-vir
             usr/share/man/man1/pdv-impressora-virtual.1.gz \
             usr/share/bash-completion/completions/dovrapos \
             usr/lib/systemd/user/dovrapos-servir.service \
-            usr/lib/systemd/system/dovrapos-servir.service usr/share/dovrapos/web/dovrapos.js; do
+            usr/lib/systemd/system/dovrapos-servir.service usr/share/dovrapos/web/dovrapos.js \
+            usr/lib/cups/filter/dovrapos-filtro usr/share/ppd/dovrapos/ppEscPosEpson.ppd \
+            usr/share/cups/mime/dovrapos.types; do
   [ -e "$root/$file" ] || fail "$file não está no pacote"
 done
 for file in cmake/DovraPos/DovraPosConfig.cmake pkgconfig/dovrapos.pc libdovra_engine.a; do

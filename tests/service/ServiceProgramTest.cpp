@@ -56,14 +56,16 @@ class ServiceProgram : public testing::TempFolderTest {
     return ids;
   }
 
-  // The job's try count and message once it failed at least once.
+  // The job's try count and message once it failed at least once. It stays queued, waiting
+  // for its next try or already in it.
   std::pair<int, std::string> FirstFailure(long long id) {
     test::THttpClient client = rig.Client();
     for (int i = 0; i < 1000; ++i) {
       const test::TReply r = client.Get("/v1/impressoes/" + std::to_string(id));
       const TJson* tries = r.body.Find("tentativas");
       if (tries && tries->Number() >= 1) {
-        EXPECT_EQ(r.body.Find("estado")->String(), "na_fila");
+        const std::string estado = r.body.Find("estado")->String();
+        EXPECT_TRUE(estado == "na_fila" || estado == "imprimindo") << estado;
         return {static_cast<int>(tries->Number()), r.body.Find("mensagem")->String()};
       }
       std::this_thread::sleep_for(10ms);

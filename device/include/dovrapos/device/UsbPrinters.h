@@ -10,11 +10,12 @@
 
 namespace dovra {
 
-// Where the files of /dev and of /sys are; tests point both at a fake tree. Port names stay
+// Where the files of /dev, /sys and /proc are; tests point them at a fake tree. Port names stay
 // /dev paths whatever the roots.
 struct TSystemRoots {
-  std::string dev = "/dev";
-  std::string sys = "/sys";
+  std::string dev = "/dev";    // device nodes: a port /dev/X is looked for as <dev>/X
+  std::string sys = "/sys";    // the printers' device IDs, loaded modules (/sys/module/usblp)
+  std::string proc = "/proc";  // modules, and the processes that hold a device open
 };
 
 // Maker and model as an IEEE 1284 device ID gives them ("MFG:EPSON;CMD:ESCPOS;MDL:TM-T20;"):

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/device/UsbPrinters.h>
+
 namespace dovra {
 
 class IPrintSpooler;
@@ -25,12 +27,8 @@ struct TCheck {
   std::string Line() const;
 };
 
-// The parts of the system the checks read; tests replace them.
-struct TSystemRoots {
-  std::string dev = "/dev";    // device nodes: a port /dev/X is looked for as <dev>/X
-  std::string sys = "/sys";    // loaded modules (/sys/module/usblp)
-  std::string proc = "/proc";  // modules, and the processes that hold a device open
-};
+// The parts of the system the checks read (/dev, /sys, /proc); tests replace them.
+using dovra::TSystemRoots;
 
 // Checks the printer's port and model (its settings already applied; the printer inactive).
 // The spooler is the printer device's. Never raises: every failure is a check that is not ok.
