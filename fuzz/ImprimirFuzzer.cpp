@@ -2,7 +2,8 @@
 //  - only the library's own errors (EDovraError) ever leave it;
 //  - of several copies only the first carries the initialisation prefix, the others are equal;
 //  - what Imprimir writes to a file port is what the composition gives;
-//  - a text of plain lines printed whole gives the bytes of printing it line by line.
+//  - a text of plain lines printed whole gives the bytes of printing it line by line (unless it
+//    holds the initialisation command, which then is not prefixed to the whole).
 // Input: byte 0 picks the options (bits 0-2 the code page, bit 3 IgnorarTags, bit 4 TraduzirTags
 // off, bit 5 the text's first line goes through the line buffer first, bit 6 a line break after
 // the text, bit 7 no code-page step); byte 1 the model (modulo seven); the rest is the text.
@@ -160,9 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("Imprimir writes what the composition gives");
 
     std::vector<std::string> lines;
-    if (!o.buffered && o.lineBreak && LinesStandAlone(text, lines)) {
-      TDovraPosPrinter p;
-      Configure(p, o);
+    TDovraPosPrinter p;
+    Configure(p, o);
+    // A text that holds the printer's initialisation command initialises the printer itself:
+    // whole it gets no prefix, while its first line alone may.
+    const std::string init = p.Dialect().InitCommand();
+    const bool initialisesItself = !init.empty() && text.find(init) != std::string::npos;
+    if (!o.buffered && o.lineBreak && !initialisesItself && LinesStandAlone(text, lines)) {
       std::string lineByLine;
       for (const std::string& line : lines)
         p.Compor(line, true, true, o.convertCodePage, 1,
