@@ -28,17 +28,35 @@ std::string TDovraDevice::ShareNameOf(const std::string& printerName) {
   return slash == std::string::npos ? rest : rest.substr(slash + 1);
 }
 
-int TDovraDevice::FindPrinterIndex(const std::string& name) {
-  const std::vector<std::string> printers = Spooler().PrinterNames();
+namespace {
+
+// The index in `printers` of the printer `name` stands for: its exact name first, then a
+// network printer's share name, without regard to case; -1 when neither.
+int IndexOfPrinter(const std::vector<std::string>& printers, const std::string& name) {
   for (std::size_t i = 0; i < printers.size(); ++i)
     if (EqualsNoCase(printers[i], name)) return static_cast<int>(i);
   for (std::size_t i = 0; i < printers.size(); ++i)
-    if (printers[i].starts_with("\\\\") && EqualsNoCase(ShareNameOf(printers[i]), name))
+    if (printers[i].starts_with("\\\\") &&
+        EqualsNoCase(TDovraDevice::ShareNameOf(printers[i]), name))
       return static_cast<int>(i);
   return -1;
 }
 
-int TDovraDevice::GetPrinterRawIndex() {
+}  // namespace
+
+int TDovraDevice::FindPrinterIndex(const std::string& name) {
+  return IndexOfPrinter(Spooler().PrinterNames(), name);
+}
+
+int TDovraDevice::GetPrinterRawIndex() { return FindRawPrinter(nullptr); }
+
+std::string TDovraDevice::GetPrinterRawName() {
+  std::string printer;
+  FindRawPrinter(&printer);
+  return printer;
+}
+
+int TDovraDevice::FindRawPrinter(std::string* printer) {
   if (log_.On()) log_.Line("GetPrinterRawIndex");
   std::string name = porta_;
   if (StartsWithNoCase(name, "RAW:")) name.erase(0, 4);
@@ -48,11 +66,17 @@ int TDovraDevice::GetPrinterRawIndex() {
       log_.Raise(EDovraDeviceException("Impressora " + name + ": " + failure->what(),
                                        failure->Category(), failure->SystemError()));
   };
+  // The name is taken from the very list the index was found in.
+  std::optional<std::vector<std::string>> printers;
+  const auto list = [&]() -> const std::vector<std::string>& {
+    if (!printers) printers = Spooler().PrinterNames();
+    return *printers;
+  };
   int index;
   if (name == "*") {
     index = Spooler().DefaultPrinterIndex();
     if (index < 0) {
-      if (Spooler().PrinterNames().empty()) {
+      if (list().empty()) {
         raiseUnlessListRead();
         log_.Raise(EDovraDeviceException("Erro Nenhuma impressora Padrão foi detectada",
                                          ErrorCategory::kNotFound));
@@ -60,7 +84,7 @@ int TDovraDevice::GetPrinterRawIndex() {
       index = 0;
     }
   } else {
-    index = FindPrinterIndex(name);
+    index = IndexOfPrinter(list(), name);
     if (index < 0) {
       raiseUnlessListRead();
       log_.Raise(EDovraDeviceException("Impressora não encontrada [" + name + "]",
@@ -68,6 +92,12 @@ int TDovraDevice::GetPrinterRawIndex() {
     }
   }
   if (log_.On()) log_.Line("  " + std::to_string(index));
+  if (printer) {
+    if (static_cast<std::size_t>(index) >= list().size())
+      log_.Raise(EDovraDeviceException("Impressora não encontrada [" + porta_ + "]",
+                                       ErrorCategory::kNotFound));
+    *printer = list()[static_cast<std::size_t>(index)];
+  }
   return index;
 }
 

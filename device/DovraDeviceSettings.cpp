@@ -49,21 +49,17 @@ void TDovraDevice::SetHandShake(TDovraHandShake value) {
   ChangeSetting("SetHandShake", NameOf(value), [&] { settings_.SetHandShake(value); });
 }
 
-void TDovraDevice::SetHardFlow(bool value) {
-  if (log_.On()) log_.Line(std::string("SetHardFlow(") + TrueFalse(value) + ")");
+void TDovraDevice::SetFlowFlag(const char* setter, TDovraHandShake flow, bool value) {
+  if (log_.On()) log_.Line(std::string(setter) + "(" + TrueFalse(value) + ")");
   if (value)
-    SetHandShake(hsRTS_CTS);
-  else if (settings_.HandShake() == hsRTS_CTS)
+    SetHandShake(flow);
+  else if (settings_.HandShake() == flow)
     SetHandShake(hsNenhum);
 }
 
-void TDovraDevice::SetSoftFlow(bool value) {
-  if (log_.On()) log_.Line(std::string("SetSoftFlow(") + TrueFalse(value) + ")");
-  if (value)
-    SetHandShake(hsXON_XOFF);
-  else if (settings_.HandShake() == hsXON_XOFF)
-    SetHandShake(hsNenhum);
-}
+void TDovraDevice::SetHardFlow(bool value) { SetFlowFlag("SetHardFlow", hsRTS_CTS, value); }
+
+void TDovraDevice::SetSoftFlow(bool value) { SetFlowFlag("SetSoftFlow", hsXON_XOFF, value); }
 
 void TDovraDevice::SetMaxBandwidth(int value) {
   if (log_.On()) log_.Line("SetMaxBandwidth(" + std::to_string(value) + ")");

@@ -30,8 +30,7 @@ bool CheckSpoolerQueue(TChecks& checks, TDovraPosPrinter& printer) {
   TDovraDevice& device = printer.Device();
   std::string queue = device.Porta();
   try {
-    const int index = device.GetPrinterRawIndex();
-    queue = device.Spooler().PrinterNames().at(static_cast<std::size_t>(index));
+    queue = device.GetPrinterRawName();
   } catch (const EDovraError& e) {
     const std::string remedy = QueueRemedy(e, device);
     return Add(checks, "fila do CUPS " + device.Porta(), e.what() + (remedy.empty() ? "" : ": " + remedy));

@@ -12,6 +12,7 @@
 #include <climits>
 #include <thread>
 
+#include "../DovraDeviceInternal.h"
 #include <dovrapos/device/DovraDevice.h>
 #include <dovrapos/util/FileDescriptor.h>
 
@@ -50,6 +51,16 @@ TJobWriter::TJobWriter(TDovraDevice& device, int fd, std::size_t total, int stal
       regularFileError_(std::move(regularFileError)) {
   struct stat st {};
   isDevice_ = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+void TJobWriter::WriteJob(std::string_view data) {
+  const std::size_t piece = device_detail::PieceSize(device_.SendBytesCount(), data.size());
+  const int pause = device_detail::SendPauseMs(device_.SendBytesInterval());
+  for (std::size_t at = 0; at < data.size(); at += piece) {
+    Write(data.substr(at, piece));
+    if (pause > 0) device_.Pause(pause);
+  }
+  Finish();
 }
 
 void TJobWriter::Write(std::string_view data) {

@@ -22,6 +22,11 @@ class TJobWriter {
   TJobWriter(TDovraDevice& device, int fd, std::size_t total, int stallMs,
              std::function<void(int err)> regularFileError);
 
+  // The whole job, in the pieces and with the pauses of the device's serial settings; raises
+  // as Write and Finish do.
+  void WriteJob(std::string_view data);
+
+ private:
   // Writes every byte, or raises through the device log: "A impressora em <porta> não está
   // aceitando dados (desligada, sem papel ou com a tampa aberta): <n> de <total> bytes
   // enviados" (kNotAcceptingData) after the stall time-out, "... está sem papel" (kOutOfPaper)
@@ -32,8 +37,6 @@ class TJobWriter {
   // printer's driver sends it on its own after write(2) returns and drops it if the file is
   // closed before. Raises as Write does when it was not taken in time.
   void Finish();
-
- private:
   void WaitUntilWritable(std::chrono::steady_clock::time_point lastProgress);
   [[noreturn]] void Raise(const std::string& what, ErrorCategory category, int err) const;
 

@@ -44,8 +44,6 @@ void TPortFileTransport::Send(std::string_view data, bool activating) {
   TDovraDevice& device = Device();
   const TDeviceLog& log = device.Log();
   if (log.On()) log.Line("EnviaStringArquivo(" + std::string(data) + ")", true);
-  const std::size_t piece = PieceSize(device.SendBytesCount(), data.size());
-  const int pause = SendPauseMs(device.SendBytesInterval());
   const std::string fileName = PathToOpen();
 
   bool appending = false;
@@ -60,11 +58,7 @@ void TPortFileTransport::Send(std::string_view data, bool activating) {
   }
   TJobWriter writer(device, file->Descriptor(), data.size(), StallTimeoutMs(),
                     [&file](int err) { file->RaiseWriteError(err); });
-  for (std::size_t at = 0; at < data.size(); at += piece) {
-    writer.Write(data.substr(at, piece));
-    if (pause > 0) device.Pause(pause);
-  }
-  writer.Finish();
+  writer.WriteJob(data);
   file->Close();
 }
 

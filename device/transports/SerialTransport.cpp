@@ -96,20 +96,13 @@ void TSerialTransport::Open() {
 void TSerialTransport::Close() {
   const TDeviceLog& log = Device().Log();
   if (log.On()) log.Line("TryCloseSocket - Serial");
-  line_->SetRaiseErrors(false);
-  try {
-    if (log.On()) log.Line("  Serial.InstanceActive");
-    if (line_->IsOpen()) {
-      if (log.On()) log.Line("  Serial.CloseSocket");
-      // What was written still goes out: closing does not cut the end of a receipt.
-      line_->Drain(line_->WriteTimeoutMs());
-      line_->Close();
-    }
-  } catch (...) {
-    line_->SetRaiseErrors(true);
-    throw;
+  if (log.On()) log.Line("  Serial.InstanceActive");
+  if (line_->IsOpen()) {
+    if (log.On()) log.Line("  Serial.CloseSocket");
+    // What was written still goes out: closing does not cut the end of a receipt.
+    line_->Drain(line_->WriteTimeoutMs());
+    line_->Close();
   }
-  line_->SetRaiseErrors(true);
 }
 
 void TSerialTransport::Write(std::string_view data) {

@@ -15,12 +15,7 @@ void TSpoolerTransport::Write(std::string_view data) {
   TDovraDevice& device = Device();
   const TDeviceLog& log = device.Log();
   if (log.On()) log.Line("EnviaStringRaw(" + std::string(data) + ")", true);
-  const int index = device.GetPrinterRawIndex();
-  const std::vector<std::string> printers = device.Spooler().PrinterNames();
-  if (index < 0 || static_cast<std::size_t>(index) >= printers.size())
-    log.Raise(EDovraDeviceException("Impressora não encontrada [" + device.Porta() + "]",
-                                    ErrorCategory::kNotFound));
-  const std::string& printer = printers[static_cast<std::size_t>(index)];
+  const std::string printer = device.GetPrinterRawName();
   try {
     device.Spooler().SubmitRawDocument(printer, device.NomeDocumento(), std::string(data));
   } catch (const std::exception& e) {

@@ -54,14 +54,7 @@ void TTcpTransport::Close() {
     }
   }
   const std::uint64_t acked = client_.BytesAcknowledged();
-  client_.SetRaiseErrors(false);
-  try {
-    client_.Close();
-  } catch (...) {
-    client_.SetRaiseErrors(true);
-    throw;
-  }
-  client_.SetRaiseErrors(true);
+  client_.Close();
   if (unconfirmed) {
     const std::uint64_t sent = std::exchange(sent_, 0);
     log.Raise(WithProgress(*unconfirmed, acked, sent));

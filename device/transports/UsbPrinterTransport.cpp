@@ -75,14 +75,7 @@ void TUsbPrinterTransport::Write(std::string_view data) {
   if (log.On()) log.Line("EnviaStringArquivo(" + std::string(data) + ")", true);
   if (!stream_->IsOpen())
     log.Raise(EDovraDeviceException("Porta " + device.Porta() + " não está aberta"));
-  const std::size_t piece = PieceSize(device.SendBytesCount(), data.size());
-  const int pause = SendPauseMs(device.SendBytesInterval());
-  TJobWriter writer(device, stream_->Descriptor(), data.size(), writeTimeoutMs_, nullptr);
-  for (std::size_t at = 0; at < data.size(); at += piece) {
-    writer.Write(data.substr(at, piece));
-    if (pause > 0) device.Pause(pause);
-  }
-  writer.Finish();
+  TJobWriter(device, stream_->Descriptor(), data.size(), writeTimeoutMs_, nullptr).WriteJob(data);
 }
 
 std::optional<TPrinterPortStatus> TUsbPrinterTransport::PortStatus() {

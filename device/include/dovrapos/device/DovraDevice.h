@@ -133,6 +133,9 @@ class TDovraDevice : public TDovraComponent {
   std::string DeviceToString(bool onlyDiff);
   std::string GetPrinterFileName();
   int GetPrinterRawIndex();
+  // The spooler's name of that printer, taken from the list its index was found in; raises as
+  // GetPrinterRawIndex does.
+  std::string GetPrinterRawName();
   int FindPrinterIndex(const std::string& name);
   static std::string ShareNameOf(const std::string& printerName);
   void Assign(const TDovraDevice& source);
@@ -164,6 +167,11 @@ class TDovraDevice : public TDovraComponent {
   void Pause(int ms);
 
  private:
+  // GetPrinterRawIndex, and the printer's name into `printer` when given.
+  int FindRawPrinter(std::string* printer);
+  // Logs "<setter>(True|False)"; on selects `flow` as the handshake, off drops it when it is the
+  // current one.
+  void SetFlowFlag(const char* setter, TDovraHandShake flow, bool value);
   // Logs "<setter>(<value>)", stores through the settings value (a refused value is logged
   // and raised) and applies the change to an open line.
   void ChangeSetting(const char* setter, const std::string& value,
