@@ -20,6 +20,7 @@
 #include <dovrapos/engine/DovraPosPrinter.h>
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FakePrinter.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace dovra::testing {
 namespace {
@@ -40,25 +41,6 @@ class TPaintCounter : public QObject {
 
  private:
   QWidget* window_;
-};
-
-// Sets an environment variable for the life of the object.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~TScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 std::vector<std::string> Lines(const std::string& text) {

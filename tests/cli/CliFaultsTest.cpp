@@ -12,6 +12,7 @@
 
 #include "tests/cli/RunProgram.h"
 #include "tests/emulator/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -144,13 +145,11 @@ TEST(DovraposHookPorts, AreRefusedWithTheUsablePorts) {
 // says that the print server does not answer, not that the printer does not exist.
 TEST(DovraposSpoolerFaults, AServerThatDoesNotAnswerIsNamed) {
   testing::TSilentServer server;
-  const char* before = std::getenv("CUPS_SERVER");
-  const std::string saved = before ? before : "";
-  ::setenv("CUPS_SERVER", ("127.0.0.1:" + server.Port()).c_str(), 1);
-  const ProgramResult r =
-      Dovrapos({"imprimir", "--modelo", "ppTexto", "--porta", "RAW:Caixa"}, "cupom");
-  if (before) ::setenv("CUPS_SERVER", saved.c_str(), 1);
-  else ::unsetenv("CUPS_SERVER");
+  ProgramResult r;
+  {
+    const testing::TScopedEnv cups("CUPS_SERVER", "127.0.0.1:" + server.Port());
+    r = Dovrapos({"imprimir", "--modelo", "ppTexto", "--porta", "RAW:Caixa"}, "cupom");
+  }
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "dovrapos: Impressora Caixa: o servidor de impressão 127.0.0.1:" +
                        server.Port() + " não responde\n");

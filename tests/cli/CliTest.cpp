@@ -9,6 +9,7 @@
 
 #include <dovrapos/dialects/DovraPosModels.h>
 #include "tests/cli/RunProgram.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TempFolder.h"
 #include <dovrapos/util/Bytes.h>
@@ -239,14 +240,13 @@ TEST(DovraposPortas, SerialThenFixedThenSpooler) {
 // question to it is given a second.
 TEST(DovraposPortas, ACupsServerThatNeverAnswersDoesNotHoldTheListUp) {
   SilentPeer server;
-  const char* before = std::getenv("CUPS_SERVER");
-  const std::string saved = before ? before : "";
-  ::setenv("CUPS_SERVER", ("127.0.0.1:" + server.Port()).c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
-  ProgramResult r = Dovrapos({"portas"});
+  ProgramResult r;
+  {
+    const testing::TScopedEnv cups("CUPS_SERVER", "127.0.0.1:" + server.Port());
+    r = Dovrapos({"portas"});
+  }
   const auto took = std::chrono::steady_clock::now() - start;
-  if (before) ::setenv("CUPS_SERVER", saved.c_str(), 1);
-  else ::unsetenv("CUPS_SERVER");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_LT(took, std::chrono::seconds(5));
   ExpectPortList(r.out);

@@ -18,6 +18,7 @@
 
 #include <dovrapos/device/PrintSpooler.h>
 #include <dovrapos/device/SerialLine.h>
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include <dovrapos/util/DovraErrors.h>
 
@@ -69,25 +70,6 @@ class TScriptedLine : public TSerialLine {
 
  private:
   std::deque<std::size_t> script_;
-};
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class TScopedEnv {
- public:
-  TScopedEnv(const std::string& name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name.c_str())) old_ = old;
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~TScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-  TScopedEnv(const TScopedEnv&) = delete;
-  TScopedEnv& operator=(const TScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 // The lines of a log file, split at CR LF.
