@@ -20,15 +20,11 @@ bool ParseInt(const std::string& text, int low, int high, int& out) {
 
 // "ppEscBematech" or "EscBematech", in any letter case.
 bool ParseModelo(const std::string& text, TDovraPosPrinterModelo& out) {
-  for (const TDovraPosModel& m : Models()) {
-    const std::string name = m.name;
-    if (::strcasecmp(text.c_str(), name.c_str()) == 0 ||
-        ::strcasecmp(text.c_str(), name.substr(2).c_str()) == 0) {
-      out = m.modelo;
-      return true;
-    }
-  }
-  return false;
+  const TDovraPosModel* m = FindModel(text);
+  if (m == nullptr) m = FindModel("pp" + text);
+  if (m == nullptr) return false;
+  out = m->modelo;
+  return true;
 }
 
 // "ppTexto, ppEscPosEpson, ... ou ppEscEpsonP2", laid out after the option's name.

@@ -142,8 +142,7 @@ int TServer::NextWakeMs() const {
   };
   for (const auto& c : served_) {
     if (!c->due.empty()) until(c->due.front().due);
-    else if (options_.idleSeconds > 0 && c->link->EndsWhenIdle())
-      until(c->lastData + std::chrono::seconds(options_.idleSeconds));
+    else if (const auto deadline = IdleDeadline(*c)) until(*deadline);
   }
   return timeout;
 }
@@ -182,13 +181,17 @@ void TServer::ReadFrom(TClient& client) {
   }
 }
 
+std::optional<TServer::TClock::time_point> TServer::IdleDeadline(const TClient& client) const {
+  if (options_.idleSeconds <= 0 || !client.due.empty() || !client.link->EndsWhenIdle())
+    return std::nullopt;
+  return client.lastData + std::chrono::seconds(options_.idleSeconds);
+}
+
 void TServer::LetIdleHostsGo() {
-  if (options_.idleSeconds <= 0) return;
   const auto now = TClock::now();
-  const auto limit = std::chrono::seconds(options_.idleSeconds);
   for (const auto& c : served_) {
-    if (c->ended || !c->due.empty() || !c->link->EndsWhenIdle()) continue;
-    if (now - c->lastData >= limit) {
+    if (c->ended) continue;
+    if (const auto deadline = IdleDeadline(*c); deadline && now >= *deadline) {
       End(*c, "conexão encerrada por inatividade (" + std::to_string(options_.idleSeconds) +
                   " s)");
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ class TServer {
   void ReadFrom(TClient& client);
   void OnData(TClient& client, std::string_view bytes);
   void End(TClient& client, const std::string& why);
+  // When a silent host is let go; none while replies are due to it, for a link that stays when
+  // idle, or without an idle time-out.
+  std::optional<TClock::time_point> IdleDeadline(const TClient& client) const;
   void LetIdleHostsGo();
   void SendDueReplies(TClient& client);
   void Flush(TClient& client);

@@ -35,8 +35,7 @@ void PageDirection(TDecoder& d, std::string_view p) {
 
 // ESC W xL xH yL yH dxL dxH dyL dyH
 void PageArea(TDecoder& d, std::string_view p) {
-  auto word = [&](std::size_t i) { return Byte(p, i) + 256 * Byte(p, i + 1); };
-  d.Out().SetPageArea(word(0), word(2), word(4), word(6));
+  d.Out().SetPageArea(Word(p, 0), Word(p, 2), Word(p, 4), Word(p, 6));
 }
 
 void FormFeed(TDecoder& d, std::string_view) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <dovrapos/image/EscPosGraphics.h>
+
 #include "Handlers.h"
 #include "Heads.h"
 
@@ -10,8 +12,6 @@ namespace dovra::receipt::handlers {
 using namespace heads;
 
 namespace {
-
-int Word(std::string_view p, std::size_t i) { return Byte(p, i) + 256 * Byte(p, i + 1); }
 
 // m 0 or 48 normal, 1/49 double width, 2/50 double height, 3/51 both.
 bool ScaleOf(unsigned char m, int& scaleX, int& scaleY) {
@@ -33,7 +33,9 @@ std::size_t StoredBytes(const TStoredGraphics& stored) {
 bool DefineGraphics(TDecoder& d, std::string_view p) {
   if (p.size() < 10 || Byte(p, 0) != 48 || Byte(p, 3) != 1 || Byte(p, 8) != 49) return false;
   const int width = Word(p, 4), height = Word(p, 6);
-  if (width < 1 || width > 8192 || height < 1 || height > 2304) return false;
+  if (width < 1 || width > image::kNvGraphicsMaxWidth || height < 1 ||
+      height > image::kNvGraphicsMaxHeight)
+    return false;
   image::MonoBitmap picture(width, height);
   if (p.size() - 9 != picture.bits.size()) return false;
   picture.bits.assign(p.begin() + 9, p.end());

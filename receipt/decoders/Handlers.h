@@ -12,6 +12,8 @@ namespace dovra::receipt::handlers {
 inline unsigned char Byte(std::string_view p, std::size_t i) {
   return i < p.size() ? static_cast<unsigned char>(p[i]) : 0;
 }
+// A two-byte parameter, low byte first (nL nH).
+inline int Word(std::string_view p, std::size_t i) { return Byte(p, i) + 256 * Byte(p, i + 1); }
 // Parameters that accept both 0/1 and "0"/"1".
 inline bool On(unsigned char n) { return (n & 1) != 0; }
 

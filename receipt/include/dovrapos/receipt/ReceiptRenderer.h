@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <dovrapos/image/PictureLoader.h>
 #include <dovrapos/receipt/Receipt.h>
 
 namespace dovra::receipt {
 
-inline constexpr int kDotsPerColumn = 12;
+// The dots per column the engine places pictures by, so they are drawn where it put them.
+inline constexpr int kDotsPerColumn = image::kDotsPerNormalColumn;
 // Dots of a normal character cell's height.
 inline constexpr int kCellHeight = 24;
 // The longest picture drawn; a receipt longer than this is cut short with a note at its end.
