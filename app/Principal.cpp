@@ -295,30 +295,29 @@ void TFprincipal::Activate(std::function<void()> then) {
       });
 }
 
-void TFprincipal::bImprimirClick() {
-  auto print = [this, text = MemoText().toStdString()] { core_->Print(text, Then()); };
+void TFprincipal::WithActivePrinter(std::function<void()> then) {
   if (bAtivar_->text() == kAtivar)
-    Activate(print);
+    Activate(std::move(then));
   else
-    print();
+    then();
+}
+
+void TFprincipal::bImprimirClick() {
+  WithActivePrinter([this, text = MemoText().toStdString()] { core_->Print(text, Then()); });
 }
 
 void TFprincipal::bGravarLogoClick() {
   const std::optional<std::string> file =
       prompts_->OpenFileName(kFiltroImagens, QDir::homePath().toStdString());
   if (!file) return;
-  auto store = [this, file = *file] {
+  WithActivePrinter([this, file = *file] {
     core_->StoreLogo(file, Then([this] {
       const TDovraConfigLogo& logo = core_->Printer().ConfigLogo();
       prompts_->Information("Logotipo gravado na impressora (KC1=" +
                             std::to_string(logo.KeyCode1()) +
                             ", KC2=" + std::to_string(logo.KeyCode2()) + ")");
     }));
-  };
-  if (bAtivar_->text() == kAtivar)
-    Activate(store);
-  else
-    store();
+  });
 }
 
 void TFprincipal::bPreVisualizarClick() {
@@ -378,11 +377,12 @@ void TFprincipal::DovraPosPrinter1GravarLog(const std::string& aLogLine) {
 // ---------------------------------------------------------------------------------------
 // Built-in tests that print
 
-void TFprincipal::bImpLinhaALinhaClick() {
-  TDovraPosPrinter& p = core_->Printer();
-  core_->PrintLines(FontTestLines(p.ColunasFonteNormal(), p.ExpandedColumns(), p.CondensedColumns()),
-                    Then());
+std::vector<std::string> TFprincipal::FontTest() {
+  const TDovraPosPrinter& p = core_->Printer();
+  return FontTestLines(p.ColunasFonteNormal(), p.ExpandedColumns(), p.CondensedColumns());
 }
+
+void TFprincipal::bImpLinhaALinhaClick() { core_->PrintLines(FontTest(), Then()); }
 
 void TFprincipal::bImpTagsValidasClick() {
   std::vector<std::string> tags;

@@ -112,6 +112,10 @@ class TFprincipal : public QMainWindow {
   void cbxPortaChange();
   void bAtivarClick();
   void Activate(std::function<void()> then);
+  // Runs `then` on an active printer, activating it first while the button offers "Ativar".
+  void WithActivePrinter(std::function<void()> then);
+  // The character-formatting test for the printer's column counts.
+  std::vector<std::string> FontTest();
   void bImprimirClick();
   // Draws what the chosen model would print for the memo's text with the settings the
   // controls show, without opening any port, and shows the picture in the preview tab.

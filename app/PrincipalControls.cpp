@@ -229,9 +229,6 @@ void TFprincipal::BuildControls() {
 QGridLayout* TFprincipal::BuildTestButtons() {
   // The built-in tests, three to a row. The memo tests take the printer's current values.
   TDovraPosPrinter& p = core_->Printer();
-  const auto fontTest = [&p] {
-    return FontTestLines(p.ColunasFonteNormal(), p.ExpandedColumns(), p.CondensedColumns());
-  };
   struct TestButton {
     const char* name;
     const char* caption;
@@ -239,7 +236,7 @@ QGridLayout* TFprincipal::BuildTestButtons() {
   };
   const TestButton tests[] = {
       {"bTagFormtacaoCaracter", "Tags de Formatação de Caracter",
-       [this, fontTest] { AppendToMemo(fontTest()); }},
+       [this] { AppendToMemo(FontTest()); }},
       {"bTagsCodBarras", "Tags de Codigo de Barras", [this] { AppendToMemo(BarcodeTestLines()); }},
       {"bLerInfo", "Leitura de Informações", [this] { bLerInfoClick(); }},
       {"bTagsAlinhamento", "Tags de Alinhamento", [this] { AppendToMemo(AlignmentTestLines()); }},
