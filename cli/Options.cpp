@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <dovrapos/engine/PdvPlaces.h>
+#include <dovrapos/util/TextFit.h>
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -37,15 +38,6 @@ unsigned ScopeOf(Command c) {
   }
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -61,7 +53,7 @@ std::optional<int> ListPosition(const TPdvSetting& row, std::string_view text) {
     return std::nullopt;
   }
   for (int i = row.minimum; i <= row.maximum; ++i) {
-    if (SameIgnoringCase(text, row.itemName(i))) return i;
+    if (EqualsIgnoringCase(text, row.itemName(i))) return i;
   }
   return std::nullopt;
 }

@@ -26,18 +26,11 @@ void SetAll(PdvSettings& s, const TOptionList& options) {
 // Everything `fd` holds, up to `limit` bytes; raises when there is more or a read fails.
 std::string ReadAtMost(int fd, std::size_t limit, const std::string& what) {
   std::string data;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return data;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EDocumentoInvalido("Não foi possível ler " + what + ": " + SystemReason(errno));
-    }
-    if (data.size() + static_cast<std::size_t>(n) > limit)
-      throw EDocumentoInvalido(what + " passa de " + std::to_string(limit >> 20) + " MiB");
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (ReadAll(fd, data, limit)) return data;
+  const int err = errno;
+  if (err == EFBIG)
+    throw EDocumentoInvalido(what + " passa de " + std::to_string(limit >> 20) + " MiB");
+  throw EDocumentoInvalido("Não foi possível ler " + what + ": " + SystemReason(err));
 }
 
 std::string ReadFileAtMost(const std::string& path, std::size_t limit, const std::string& what) {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include <dovrapos/util/TextFit.h>
+
 namespace dovra::cups {
 
 namespace {
@@ -22,16 +24,9 @@ std::string OptionName(const TPdvSetting& row) {
                                                       : std::string(row.section) + row.key;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool OneOf(std::string_view value, std::initializer_list<std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
-                     [&](std::string_view w) { return EqualsNoCase(value, w); });
+                     [&](std::string_view w) { return EqualsIgnoringCase(value, w); });
 }
 
 // Plain decimal digits of a value within the int range, or -1.
@@ -79,7 +74,7 @@ void TQueueOption::Set(PdvSettings& s, std::string_view value) const {
       break;
     case TPdvSettingKind::ListPosition:
       for (int i = row.minimum; i <= row.maximum; ++i)
-        if (EqualsNoCase(value, row.itemName(i))) return row.SetNumber(s, i);
+        if (EqualsIgnoringCase(value, row.itemName(i))) return row.SetNumber(s, i);
       break;
     default:
       if (const long n = DecimalValue(value); n >= row.minimum && n <= row.maximum)

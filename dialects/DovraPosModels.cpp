@@ -11,6 +11,7 @@
 #include <dovrapos/dialects/DovraEscEpsonP2.h>
 #include <dovrapos/dialects/DovraEscPosEpson.h>
 #include <dovrapos/dialects/DovraPosPrinterClass.h>
+#include <dovrapos/util/TextFit.h>
 
 namespace dovra {
 
@@ -51,15 +52,6 @@ constexpr bool RowsFollowTheEnumeration() {
 }
 static_assert(RowsFollowTheEnumeration(), "one row per model, in the order of the enumeration");
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::span<const TDovraPosModel> Models() { return kModels; }
@@ -72,7 +64,7 @@ const TDovraPosModel* FindModel(TDovraPosPrinterModelo modelo) {
 
 const TDovraPosModel* FindModel(std::string_view name) {
   for (const TDovraPosModel& m : kModels)
-    if (SameIgnoringCase(name, m.name)) return &m;
+    if (EqualsIgnoringCase(name, m.name)) return &m;
   return nullptr;
 }
 

@@ -194,15 +194,6 @@ std::optional<int> IntegerOrZero(std::string_view text) {
   return V::ReadTagInteger(text).value_or(0);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (LowerAscii(text[i]) != lower[i]) return false;
-  return true;
-}
-
 // A number (zero is false) or the words True and False in any letter case, as 1 or 0.
 std::optional<int> Boolean(std::string_view text) {
   if (const std::optional<int> n = V::ReadTagInteger(text)) return *n != 0 ? 1 : 0;

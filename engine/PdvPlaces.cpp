@@ -82,7 +82,7 @@ std::string TPdvPlaces::LogFile(const std::string& name) const {
   return name.find('/') != std::string::npos ? name : logFolder + name;
 }
 
-void TPdvPlaces::MakeIniFolder() const { MakeFolders(iniFile.substr(0, iniFile.rfind('/'))); }
+void TPdvPlaces::MakeIniFolder() const { MakeFolders(FolderOf(iniFile)); }
 
 void TPdvPlaces::MakeLogFolder() const { MakeFolders(logFolder); }
 

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <dovrapos/util/TextFit.h>
+
 namespace dovra::service {
 
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 // Compares every byte whatever the first difference, so the time taken does not tell how much
 // of a guess was right.
@@ -63,7 +60,7 @@ bool TAccessRules::OriginAllowed(const std::optional<std::string>& origin) const
 bool TAccessRules::Authorized(std::string_view authorization) const {
   constexpr std::string_view kScheme = "Bearer ";
   if (authorization.size() < kScheme.size() ||
-      !SameIgnoringCase(authorization.substr(0, kScheme.size()), kScheme)) {
+      !EqualsIgnoringCase(authorization.substr(0, kScheme.size()), kScheme)) {
     return false;
   }
   std::string_view given = authorization.substr(kScheme.size());

@@ -11,6 +11,7 @@
 
 #include <dovrapos/engine/PdvPlaces.h>
 #include <dovrapos/util/DovraErrors.h>
+#include <dovrapos/util/TextFit.h>
 #include <dovrapos/util/UserFolders.h>
 
 namespace dovra::service {
@@ -19,13 +20,6 @@ namespace {
 
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kLongestTokenFile = 4096;
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 std::string NewToken() {
   unsigned char bytes[kTokenBytes];
@@ -45,12 +39,6 @@ std::string NewToken() {
   return token;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The token of an existing file; nothing when there is no file.
 std::optional<std::string> ReadToken(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -66,7 +54,7 @@ std::optional<std::string> ReadToken(const std::string& path) {
   if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd.Get(), 0600);
   std::string text;
   if (!ReadAll(fd.Get(), text)) RaiseFileError("EReadError", "Não foi possível ler o token " + path, errno);
-  std::string token = Trimmed(text);
+  std::string token(TrimBlanks(text));
   if (token.empty()) throw EFileError("EReadError", "O arquivo de token " + path + " está vazio");
   return token;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -47,15 +48,19 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool ReadAll(int fd, std::string& data) {
+bool ReadAll(int fd, std::string& data, std::size_t limit) {
   // A regular file gets a buffer of its size up front: receipts may be megabytes long.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    data.reserve(data.size() + static_cast<std::size_t>(st.st_size));
+    data.reserve(data.size() + std::min(static_cast<std::size_t>(st.st_size), limit));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
+      if (static_cast<std::size_t>(n) > limit - std::min(limit, data.size())) {
+        errno = EFBIG;
+        return false;
+      }
       data.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0) {
       return true;

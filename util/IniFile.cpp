@@ -13,6 +13,8 @@
 
 #include <dovrapos/util/FileDescriptor.h>
 #include <dovrapos/util/Numbers.h>
+#include <dovrapos/util/TextFit.h>
+#include <dovrapos/util/UserFolders.h>
 
 namespace dovra {
 namespace {
@@ -28,16 +30,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
 }
 
 enum class LineKind { Other, Section, Key };
@@ -186,13 +178,6 @@ std::string ResolveTarget(const std::string& fileName) {
   return fileName;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 std::optional<int> ParseIniInteger(std::string_view text) {
@@ -251,7 +236,7 @@ std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const
   std::string_view wanted = Trim(section);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     ParsedLine p = Parse(lines_[i].text, i == 0);
-    if (p.kind == LineKind::Section && SameName(p.name, wanted)) return i;
+    if (p.kind == LineKind::Section && EqualsIgnoringCase(p.name, wanted)) return i;
   }
   return std::nullopt;
 }
@@ -267,7 +252,7 @@ std::optional<std::size_t> TIniFile::FindKey(std::size_t header, std::string_vie
   std::size_t end = SectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i) {
     ParsedLine p = Parse(lines_[i].text, false);
-    if (p.kind == LineKind::Key && SameName(p.name, wanted)) return i;
+    if (p.kind == LineKind::Key && EqualsIgnoringCase(p.name, wanted)) return i;
   }
   return std::nullopt;
 }

@@ -113,12 +113,23 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+namespace {
+
+bool SameLetter(char a, char b) {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
-  return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+  return lower(a) == lower(b);
+}
+
+}  // namespace
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), SameLetter) != text.end();
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
 }
 
 }  // namespace dovra

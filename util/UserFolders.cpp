@@ -37,13 +37,13 @@ std::string XdgFolder(const TEnvironment& env, const char* variable, const char*
   return *home + "/" + inHome;
 }
 
+}  // namespace
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::optional<std::string> ProcessEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());

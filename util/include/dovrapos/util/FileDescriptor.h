@@ -34,8 +34,8 @@ class FileDescriptor {
 bool WriteAll(int fd, std::string_view data);
 
 // Appends everything up to the end of the file to `data`. False, with errno set, when a read
-// fails.
-bool ReadAll(int fd, std::string& data);
+// fails, and (errno EFBIG) when `data` would grow past `limit` bytes: the rest is not read.
+bool ReadAll(int fd, std::string& data, std::size_t limit = std::string::npos);
 
 // The system's text for an errno value ("No such file or directory").
 std::string SystemReason(int err);

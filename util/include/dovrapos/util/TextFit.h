@@ -23,6 +23,8 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Whether `word` occurs in `text` with the letters A to Z taken without regard to case.
 bool ContainsIgnoringCase(std::string_view text, std::string_view word);
+// Whether `a` and `b` are the same text with the letters A to Z taken without regard to case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // The bytes "0" to "9" of text, in order.
 std::string KeepDigits(std::string_view text);

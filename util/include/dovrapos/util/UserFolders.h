@@ -23,4 +23,7 @@ std::string UserStateFolder(const TEnvironment& env = ProcessEnvironment);
 // EFileError naming the folder.
 void MakeFolders(const std::string& path);
 
+// The folder part of `path`: what comes before its last "/" ("/" for "/x", "." for a bare name).
+std::string FolderOf(const std::string& path);
+
 }  // namespace dovra
