@@ -8,26 +8,6 @@
 #include <dovrapos/engine/TraduzirTexto.h>
 
 namespace dovra::cli {
-namespace {
-
-// Activates the printer, does `work` and deactivates it; an error of the work is the one
-// reported, whatever the deactivation does.
-template <typename Work>
-void WhileActive(TDovraPosPrinter& printer, Work work) {
-  printer.Ativar();
-  try {
-    work();
-  } catch (...) {
-    try {
-      printer.Desativar();
-    } catch (...) {
-    }
-    throw;
-  }
-  printer.Desativar();
-}
-
-}  // namespace
 
 int RunImprimir(const Options& o) {
   TDovraPosPrinter printer;

@@ -152,8 +152,7 @@ void TDovraPosPrinter::Imprimir(const std::string& text, bool addLineBreak, bool
                                 bool convertCodePage, int copias) {
   std::string data;
   try {
-    if (!controlePorta_ && !device_->Ativo()) throw EPosPrinterException("Não está Ativo");
-    if (!device_->Ativo()) Ativar();
+    ActivateForSending();
     if (verificarImpressora_) {
       const TDovraPosStatusSet status = LerStatusImpressora(1);
       const char* fault = nullptr;
@@ -368,6 +367,12 @@ void TDovraPosPrinter::SetDeviceActive(bool on) {
     device_->Ativar();
   else
     device_->Desativar();
+}
+
+void TDovraPosPrinter::ActivateForSending() {
+  if (device_->Ativo()) return;
+  if (!controlePorta_) throw EPosPrinterException("Não está Ativo");
+  Ativar();
 }
 
 void TDovraPosPrinter::EnsurePortOpen() {

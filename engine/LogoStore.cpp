@@ -15,8 +15,7 @@ const TDovraPosPictureCommands& TDovraPosPrinter::LogoStoreCommands() const {
 }
 
 void TDovraPosPrinter::SendLogoCommand(const std::string& bytes) {
-  if (!controlePorta_ && !device_->Ativo()) throw EPosPrinterException("Não está Ativo");
-  if (!device_->Ativo()) Ativar();
+  ActivateForSending();
   EnviarStringDevice(bytes);
 }
 

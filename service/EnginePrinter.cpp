@@ -5,32 +5,15 @@
 namespace dovra::service {
 namespace {
 
-// Closes the port when printing failed; the printing error is the one reported.
-struct TCloseAfterFailure {
-  TDovraPosPrinter& printer;
-  bool printed = false;
-  ~TCloseAfterFailure() {
-    if (printed) return;
-    try {
-      printer.Desativar();
-    } catch (...) {
-    }
-  }
-};
-
 class TEnginePrinter : public TPrinterLink {
  public:
   explicit TEnginePrinter(const std::string& pdvIni) {
     ApplyPdvIniFile(pdvIni, printer_, FindPdvPlaces());
   }
 
+  // Closing is part of the job: the port may report there that bytes did not arrive.
   void Print(const std::string& texto, int copias) override {
-    printer_.Ativar();
-    TCloseAfterFailure guard{printer_};
-    printer_.Imprimir(texto, false, true, true, copias);
-    guard.printed = true;
-    // Closing is part of the job: the port may report there that bytes did not arrive.
-    printer_.Desativar();
+    WhileActive(printer_, [&] { printer_.Imprimir(texto, false, true, true, copias); });
   }
 
   TDovraPosStatusSet ReadStatus() override { return printer_.LerStatusImpressora(1); }

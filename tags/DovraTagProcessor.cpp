@@ -277,25 +277,15 @@ std::size_t TDovraTagProcessor::FindClosing(std::string_view text, std::size_t i
 
 void TDovraTagProcessor::AppendSimpleTag(std::size_t index, std::string_view asWritten,
                                          const Scan& scan, std::string& out) {
-  if (ignorarTags_) return;  // a recognised simple tag is removed
-  const TDovraTag& tag = tags_[index];
-  const std::string& name = tag.Name();
-  if (onTag_) {
-    const std::string replacement = onTag_(name);
-    if (replacement == name)
-      scan.Copy(asWritten, out);
-    else
-      out += replacement;
-    return;
-  }
-  if (!translator_) return;
-  const std::size_t mark = out.size();
-  translator_->TranslateTag(index, tag, out);
-  // A tag that translates to itself stays as written.
-  if (out.size() - mark == name.size() && out.compare(mark, name.size(), name) == 0) {
-    out.resize(mark);
+  // Without a callback a recognised simple tag is removed: the translator's case never gets
+  // here, TranslateRange handles it itself.
+  if (ignorarTags_ || !onTag_) return;
+  const std::string& name = tags_[index].Name();
+  const std::string replacement = onTag_(name);
+  if (replacement == name)
     scan.Copy(asWritten, out);
-  }
+  else
+    out += replacement;
 }
 
 void TDovraTagProcessor::AppendBlock(std::size_t index, std::string_view text, std::size_t begin,
@@ -349,7 +339,7 @@ void TDovraTagProcessor::TranslateRange(std::string_view text, std::size_t begin
       }
       // Without a closing tag the opening tag is deleted.
     } else if (translator_ && !onTag_ && !ignorarTags_) {
-      // The common case, written here rather than in AppendSimpleTag: one call per tag.
+      // The common case, and the only place the translator gets a simple tag: one call per tag.
       const std::size_t mark = out.size();
       const TDovraTag& tag = tags_[index];
       translator_->TranslateTag(index, tag, out);

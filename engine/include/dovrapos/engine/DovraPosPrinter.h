@@ -169,6 +169,9 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   // exactly the bytes to send.
   void PrepareSend(std::string& buffer, std::size_t room);
   void SendPrepared(const std::string& bytes);
+  // What Imprimir asks of the printer before it sends: an inactive one is activated under
+  // ControlePorta and refused ("Não está Ativo") otherwise.
+  void ActivateForSending();
   void EnsurePortOpen();
   void EnsurePortClosed();
   void FlushLineBufferIfFull();
@@ -212,5 +215,23 @@ class TDovraPosPrinter : private TDovraTagTranslator, public TDovraComponent {
   // The code page the text being composed was converted to (0: left as it was).
   int contentCodePage_ = 0;
 };
+
+// Activates the printer, does `work` and deactivates it. When the work fails, its error is the
+// one raised, whatever deactivating does; otherwise an error of deactivating is raised (the port
+// may report there that bytes did not arrive).
+template <typename Work>
+void WhileActive(TDovraPosPrinter& printer, Work work) {
+  printer.Ativar();
+  try {
+    work();
+  } catch (...) {
+    try {
+      printer.Desativar();
+    } catch (...) {
+    }
+    throw;
+  }
+  printer.Desativar();
+}
 
 }  // namespace dovra
