@@ -4,21 +4,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include <dovrapos/engine/PdvPlaces.h>
+#include <dovrapos/util/FileDescriptor.h>
+
 namespace dovra::cli {
-namespace {
-
-std::filesystem::path RunningProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : self.parent_path();
-}
-
-}  // namespace
 
 int RunSubprogram(const std::string& name, const std::vector<std::string>& args) {
+  // "./" when /proc/self/exe cannot be read: then there is no folder to look in.
   const std::filesystem::path folder = RunningProgramFolder();
   const std::filesystem::path candidates[] = {
       folder / name,
@@ -31,12 +25,12 @@ int RunSubprogram(const std::string& name, const std::vector<std::string>& args)
 
   int error = ENOENT;
   for (const std::filesystem::path& program : candidates) {
-    if (folder.empty()) break;
+    if (folder == "./") break;
     ::execv(program.c_str(), argv.data());
     if (errno != ENOENT) error = errno;
   }
   std::fprintf(stderr, "dovrapos: não foi possível iniciar %s: %s\n", name.c_str(),
-               error == ENOENT ? "programa não instalado" : std::strerror(error));
+               error == ENOENT ? "programa não instalado" : SystemReason(error).c_str());
   return 1;
 }
 

@@ -15,7 +15,8 @@ bool Add(TChecks& checks, std::string what, std::string problem = "");
 
 // A port that is a path (serial line, parallel or USB printer, file): it exists (for a USB
 // printer, with its driver), this user may read and write it, and no other program holds it.
-// `writeOnly`: a file port, which is only written (and may be created).
+// `path` is where the device opens it (TDovraDevice::SystemPath). `writeOnly`: a file port,
+// which is only written (and may be created).
 bool CheckNode(TChecks& checks, const std::string& path, bool writeOnly, const TSystemRoots& roots);
 
 // A CUPS queue: it exists, is raw and takes jobs.

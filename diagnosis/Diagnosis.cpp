@@ -14,9 +14,10 @@ bool Add(TChecks& checks, std::string what, std::string problem) {
   return ok;
 }
 
-std::vector<TCheck> Diagnose(TDovraPosPrinter& printer, const TSystemRoots& roots) {
+std::vector<TCheck> Diagnose(TDovraPosPrinter& printer) {
   TChecks checks;
   TDovraDevice& device = printer.Device();
+  const TSystemRoots& roots = device.SystemRoots();
   if (device.Porta().empty()) {
     Add(checks, "porta",
         "nenhuma porta configurada: escolha-a no pdv-configurador (Pdv.ini) ou use --porta");
@@ -38,11 +39,12 @@ std::vector<TCheck> Diagnose(TDovraPosPrinter& printer, const TSystemRoots& root
       case dtFile:
         // A device file named as a file port (a udev alias such as /dev/impressora-pdv) is a
         // printer all the same.
-        reachable = CheckNode(checks, device.NodePath(), !device.NodePath().starts_with("/dev/"), roots);
+        reachable = CheckNode(checks, device.SystemPath(device.NodePath()),
+                              !device.NodePath().starts_with("/dev/"), roots);
         break;
       case dtSerial:
       case dtParallel:
-        reachable = CheckNode(checks, device.NodePath(), false, roots);
+        reachable = CheckNode(checks, device.SystemPath(device.NodePath()), false, roots);
         break;
     }
     if (reachable) CheckStatus(checks, printer);

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "Accounts.h"
 #include "Checks.h"
 #include <dovrapos/util/FileDescriptor.h>
+#include <dovrapos/util/UserFolders.h>
 
 namespace dovra::diagnosis {
 namespace {
@@ -23,12 +23,6 @@ std::string Octal(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
   return text;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // /dev/usb/lpN, or the stable name the package's udev rule gives the first one.
@@ -167,17 +161,10 @@ std::string Busy(const std::string& path, const std::vector<std::pair<long, std:
   return "em uso por " + who + ": feche-o antes de imprimir" + remedies;
 }
 
-// Where a port's path is under the device root the checks look at.
-std::string UnderRoots(const std::string& path, const TSystemRoots& roots) {
-  if (path.rfind("/dev/", 0) == 0) return roots.dev + path.substr(4);
-  return path;
-}
-
 }  // namespace
 
-bool CheckNode(TChecks& checks, const std::string& portPath, bool writeOnly,
+bool CheckNode(TChecks& checks, const std::string& path, bool writeOnly,
                const TSystemRoots& roots) {
-  const std::string path = UnderRoots(portPath, roots);
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (writeOnly) {
@@ -219,7 +206,7 @@ bool CheckNode(TChecks& checks, const std::string& portPath, bool writeOnly,
     return Add(checks, path + " livre",
                "não há dispositivo por trás de " + path +
                    " (porta serial sem placa, impressora desligada ou desconectada)");
-  if (err != 0) return Add(checks, path + " livre", std::string("não abre: ") + std::strerror(err));
+  if (err != 0) return Add(checks, path + " livre", "não abre: " + SystemReason(err));
   return Add(checks, path + " livre");
 }
 

@@ -31,9 +31,10 @@ using emulator::test::TChildProcess;
 std::vector<TCheck> Diagnosed(const std::string& porta, TDovraPosPrinterModelo modelo,
                               const TSystemRoots& roots = {}) {
   TDovraPosPrinter printer;
+  printer.Device().SetSystemRoots(roots);
   printer.SetModelo(modelo);
   printer.SetPorta(porta);
-  return Diagnose(printer, roots);
+  return Diagnose(printer);
 }
 
 std::string Lines(const std::vector<TCheck>& checks) {

@@ -27,12 +27,11 @@ struct TCheck {
   std::string Line() const;
 };
 
-// The parts of the system the checks read (/dev, /sys, /proc); tests replace them.
-using dovra::TSystemRoots;
-
 // Checks the printer's port and model (its settings already applied; the printer inactive).
-// The spooler is the printer device's. Never raises: every failure is a check that is not ok.
-std::vector<TCheck> Diagnose(TDovraPosPrinter& printer, const TSystemRoots& roots = {});
+// The spooler and the parts of the system the checks read (/dev, /sys, /proc: SystemRoots(),
+// which tests replace) are the printer device's. Never raises: every failure is a check that is
+// not ok.
+std::vector<TCheck> Diagnose(TDovraPosPrinter& printer);
 
 }  // namespace diagnosis
 }  // namespace dovra
