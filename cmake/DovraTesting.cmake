@@ -16,3 +16,15 @@ function(dovra_add_gtest name)
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()
+
+# dovra_program_paths(<target> <MACRO> <program> [<MACRO> <program>...])
+# For tests and benchmarks that run the project's programs: <target> is compiled with each
+# MACRO defined as the quoted path of the program's file, and the programs are built first.
+function(dovra_program_paths target)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs macro program)
+    target_compile_definitions(${target} PRIVATE "${macro}=\"$<TARGET_FILE:${program}>\"")
+    add_dependencies(${target} ${program})
+  endwhile()
+endfunction()

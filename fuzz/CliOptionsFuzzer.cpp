@@ -14,19 +14,12 @@
 #include "cli/Options.h"
 #include <dovrapos/device/PrintSpooler.h>
 #include <dovrapos/util/DovraErrors.h>
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/QuietSpooler.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-class TQuietSpooler : public dovra::IPrintSpooler {
- public:
-  std::vector<std::string> PrinterNames() override { return {"Caixa"}; }
-  int DefaultPrinterIndex() override { return 0; }
-  void SubmitRawDocument(const std::string&, const std::string&, const std::string&) override {}
-};
+using dovra::fuzz::Check;
 
 }  // namespace
 
@@ -53,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.settings.ArqLog.clear();
 
   TDovraPosPrinter printer;
-  printer.Device().SetSpooler(std::make_shared<TQuietSpooler>());
+  printer.Device().SetSpooler(
+      std::make_shared<fuzz::TQuietSpooler>(std::vector<std::string>{"Caixa"}));
   try {
     cli::ApplyPrinterOptions(options, printer);
   } catch (const EDovraError&) {

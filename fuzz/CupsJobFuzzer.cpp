@@ -13,12 +13,11 @@
 #include "cups/CupsOptions.h"
 #include "cups/Filtro.h"
 #include "cups/QueueOptions.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using dovra::fuzz::Check;
 
 std::vector<std::string_view> Parts(std::string_view input, std::size_t count) {
   std::vector<std::string_view> parts;

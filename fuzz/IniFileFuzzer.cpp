@@ -14,12 +14,11 @@
 #include <string_view>
 
 #include <dovrapos/util/IniFile.h>
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using dovra::fuzz::Check;
 
 std::string_view Trimmed(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };

@@ -15,20 +15,12 @@
 #include <dovrapos/engine/PdvIni.h>
 #include <dovrapos/util/DovraErrors.h>
 #include <dovrapos/util/IniFile.h>
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/QuietSpooler.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// A spooler with two printers that is never really asked.
-class TQuietSpooler : public dovra::IPrintSpooler {
- public:
-  std::vector<std::string> PrinterNames() override { return {"Caixa", "\\\\caixa\\Epson"}; }
-  int DefaultPrinterIndex() override { return 0; }
-  void SubmitRawDocument(const std::string&, const std::string&, const std::string&) override {}
-};
+using dovra::fuzz::Check;
 
 bool InRange(const dovra::TPdvSetting& row, const dovra::PdvSettings& s) {
   switch (row.kind) {
@@ -53,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ini.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
 
   TDovraPosPrinter printer;
-  printer.Device().SetSpooler(std::make_shared<TQuietSpooler>());
+  // Two printers that are never really asked.
+  printer.Device().SetSpooler(std::make_shared<fuzz::TQuietSpooler>(
+      std::vector<std::string>{"Caixa", "\\\\caixa\\Epson"}));
   ApplyConfiguratorStartupDefaults(printer);
   const PdvSettings defaults = DefaultsFrom(printer);
   PdvSettings loaded = ReadPdvSettings(ini, defaults);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <dovrapos/receipt/Decoders.h>
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ bool SameQueries(const std::vector<TQuery>& a, const std::vector<TQuery>& b) {
   return true;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using dovra::fuzz::Check;
 
 }  // namespace
 

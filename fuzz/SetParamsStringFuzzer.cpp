@@ -7,12 +7,11 @@
 #include <string>
 
 #include <dovrapos/device/DovraDevice.h>
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using dovra::fuzz::Check;
 
 const std::string kBaudError =
     "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600";

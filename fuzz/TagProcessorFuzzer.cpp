@@ -9,6 +9,7 @@
 
 #include <dovrapos/tags/DovraTagProcessor.h>
 #include "tests/engine/ReferenceTagTranslator.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ struct Trace {
   }
 };
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using dovra::fuzz::Check;
 
 }  // namespace
 

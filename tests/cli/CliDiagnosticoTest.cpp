@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
 namespace dovra {

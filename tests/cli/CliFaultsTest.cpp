@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/emulator/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentServer.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include <dovrapos/dialects/DovraPosModels.h>
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TempFolder.h"

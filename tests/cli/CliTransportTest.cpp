@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/CupsTestServer.h"
 #include "tests/support/FakePrinter.h"
 

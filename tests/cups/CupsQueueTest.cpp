@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <dovrapos/engine/PdvIni.h>
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/CupsTestServer.h"
 #include "tests/support/TempFolder.h"
 

@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -68,10 +69,7 @@ class TProgram {
 
   // Everything this run wrote to standard output so far.
   std::string Output() const {
-    std::ifstream in(outFile_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    const std::string text = dovra::testing::ReadFile(outFile_);
     return text.size() >= skip_ ? text.substr(skip_) : "";
   }
 

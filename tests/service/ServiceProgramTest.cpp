@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/service/ServiceRig.h"
 #include "tests/support/TempFolder.h"
 

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <dovrapos/engine/DovraPosTypes.h>
+#include <dovrapos/dialects/DovraPosModels.h>
 #include "tests/service/HttpClient.h"
 #include "tests/service/Program.h"
+#include "tests/support/TempFolder.h"
 
 namespace dovra::service::test {
 
@@ -78,7 +79,7 @@ class TServiceRig {
   const std::string& Url() const { return url_; }
   const std::string& Token() const { return token_; }
   THttpClient Client() const { return THttpClient(url_, token_); }
-  std::string ServiceLog() const { return Read(Path("service.err")); }
+  std::string ServiceLog() const { return dovra::testing::ReadFile(Path("service.err")); }
 
   // The transcripts of the receipts printed so far, in the order they came out.
   std::vector<std::string> Transcripts() const {
@@ -88,7 +89,7 @@ class TServiceRig {
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> texts;
-    for (const auto& f : files) texts.push_back(Read(f.string()));
+    for (const auto& f : files) texts.push_back(dovra::testing::ReadFile(f));
     return texts;
   }
 
@@ -109,21 +110,13 @@ class TServiceRig {
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
  private:
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
   int ModeloNumber() const {
-    for (int i = 0; i < kModeloCount; ++i) {
-      if (modelo_ == NameOf(static_cast<TDovraPosPrinterModelo>(i))) return i;
-    }
+    if (const TDovraPosModel* model = FindModel(modelo_)) return static_cast<int>(model->modelo);
     throw std::invalid_argument("modelo desconhecido: " + modelo_);
   }
 
